@@ -103,27 +103,19 @@ TCommitTable MeasurementCommitTable() {
     }
     outputs << QStringLiteral("A90") << QStringLiteral("DAR") << QStringLiteral("GPS")
             << QStringLiteral("POS") << QStringLiteral("AGF") << QStringLiteral("CIT");
-    TCommitTable table{
+    // The sound files lie in "<serial>/SSD" of the recorder whose measurement it is, a serial
+    // being four or five digits: the measurement says whose, never the recorder connected now,
+    // so that a record is judged the same whichever recorder is current, or none.
+    const QString sound = QStringLiteral("[0-9]{4,5}/SSD");
+    return {
         {TCommitKind::Replace, QString(), QString(), outputs},
         // "<n>#<base>": the first number up to 9999 free for both.
-        {TCommitKind::Rename,
-         QString(),
-         QStringLiteral("[1-9][0-9]{0,3}#"),
-         {QStringLiteral("DAD"), QStringLiteral("MIT")}},
+        {TCommitKind::Rename, QString(), QStringLiteral("#"), {QStringLiteral("DAD"), QStringLiteral("MIT")}, LastKeptNumber},
+        // "<measurement number>_<base>.SSD" and ".SSC", "<number>_<kind>_<number>_<base>.SFS",
+        // each with an "x" before it where the name was held by another program.
+        {TCommitKind::Replace, sound, QStringLiteral("x?[0-9]+_"), {QStringLiteral("SSD"), QStringLiteral("SSC")}},
+        {TCommitKind::Replace, sound, QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"), {QStringLiteral("SFS")}},
     };
-    // "<measurement number>_<base>.SSD" and ".SSC", "<number>_<kind>_<number>_<base>.SFS", each
-    // with an "x" before it where the name was held by another program.
-    if (const QString sound = SoundFilesFolder(); !sound.isEmpty()) {
-        table.push_back({TCommitKind::Replace,
-                         sound,
-                         QStringLiteral("x?[0-9]+_"),
-                         {QStringLiteral("SSD"), QStringLiteral("SSC")}});
-        table.push_back({TCommitKind::Replace,
-                         sound,
-                         QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
-                         {QStringLiteral("SFS")}});
-    }
-    return table;
 }
 
 void SetOutputFaultHook(TOutputFaultHook Hook, int Errno) {
@@ -177,13 +169,17 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         if (!match.hasMatch() || info.isSymLink() || !info.isFile())
             continue;
         const QString path = info.filePath();
+        if (match.captured(1).compare(BackupTag, Qt::CaseInsensitive) != 0) {
+            // Only one no running writer holds.
+            if (RemoveStaleTemporary(path))
+                ++removed;
+            continue;
+        }
         // A backup no record names (a run that kept none) whose target is gone is all that is
         // left of that file: it goes back.
-        if (match.captured(1).compare(BackupTag, Qt::CaseInsensitive) == 0) {
-            const QString target = path.left(path.size() - BackupTag.size() - SiblingSuffixLength);
-            if (QString reason; !occupied(target) && RenameFile(path, target, reason, TReplace::Never))
-                continue;
-        }
+        const QString target = path.left(path.size() - BackupTag.size() - SiblingSuffixLength);
+        if (QString reason; !occupied(target) && RenameFile(path, target, reason, TReplace::Never))
+            continue;
         if (QFile::remove(path))
             ++removed;
     }
@@ -280,7 +276,7 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
     return nullptr;
 }
 
-QString TConversionOutputs::createTemporary(const QString& Target) {
+THeldTemporary TConversionOutputs::createTemporary(const QString& Target) {
     if (int error = 0; !hookAllows(TOutputStage::Create, Target, error)) {
         failOnFile(QStringLiteral("Cannot write"), Target, error);
         return {};
@@ -289,12 +285,12 @@ QString TConversionOutputs::createTemporary(const QString& Target) {
     // permissions on. What the system said is the reason (a new name is never another
     // program's).
     QString reason;
-    const QString name = CreateTemporaryBeside(Target, &reason);
-    if (name.isEmpty()) {
+    THeldTemporary held = CreateTemporaryBeside(Target, &reason);
+    if (held.isNull()) {
         showFileFault(QStringLiteral("Cannot write"), Target, reason, 0);
         Discard();
     }
-    return name;
+    return held;
 }
 
 TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
@@ -304,8 +300,8 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
         failNotReplaceable(Target);
         return nullptr;
     }
-    const QString temporary = createTemporary(Target);
-    if (temporary.isEmpty())
+    THeldTemporary temporary = createTemporary(Target);
+    if (temporary.isNull())
         return nullptr;
     // One temporary per target: the later output is the one that counts.
     if (Entry* old = findTarget(Target)) {
@@ -315,7 +311,8 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
     }
     auto entry = std::make_unique<Entry>();
     entry->Target = Target;
-    entry->Temporary = temporary;
+    entry->Temporary = temporary.path();
+    entry->Held = std::move(temporary);
     entries_.push_back(std::move(entry));
     return entries_.back().get();
 }
@@ -418,10 +415,11 @@ bool TConversionOutputs::StreamDataSet(TData& Set, const QString& Separator, con
         failNotReplaceable(target);
         return false;
     }
-    const QString rows = createTemporary(target);
-    if (rows.isEmpty())
+    THeldTemporary held = createTemporary(target);
+    if (held.isNull())
         return false;
-    rowsFiles_.push_back({&Set, target, rows});
+    const QString rows = held.path();
+    rowsFiles_.push_back({&Set, target, rows, std::move(held)});
     if (!Set.StreamRowsTo(rows, Separator, Settings)) {
         QString text = WithFinalNames(Set.errorText());
         if (text.isEmpty())

@@ -26,6 +26,7 @@
 // through VornMessageBox with the error icon; the set is used by one thread.
 #include "conversion/RawReader.h"
 #include "core/Formatting.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
 
 #include <QString>
@@ -68,11 +69,14 @@ QString OutputExtension(TOutputFile File);
 QString SoundFilesFolder();
 
 // Every kind of file a commit of a measurement's files writes (platform/FileCommit): the
-// conversion's outputs beside the measurement file and its sound files in SoundFilesFolder
-// (Replace), and the retrieval's keeping of the earlier raw file and report under a number
-// (Rename). The conversion and the retrieval each recover, by it, a record the other left; a
-// commit of any other file fails.
+// conversion's outputs beside the measurement file and its sound files in the "<serial>/SSD"
+// folder below it (Replace), and the retrieval's keeping of the earlier raw file and report
+// under a number (Rename). It depends on nothing but the measurement (the record's folder and
+// name), so a record is judged alike whichever recorder is current. The conversion and the
+// retrieval each recover, by it, a record the other left; a commit of any other file fails.
 TCommitTable MeasurementCommitTable();
+// The highest number an earlier raw file and report are kept under ("<n>#<name>").
+inline constexpr int LastKeptNumber = 9999;
 
 // Test seam for faults no real folder produces on demand: the hook is asked before an
 // output's temporary is created (Create) and before a temporary is renamed over its target
@@ -196,6 +200,7 @@ private:
     struct Entry {
         QString Target;
         QString Temporary;
+        THeldTemporary Held; // keeps the temporary from any sweep while the set is open
         std::unique_ptr<TextWriter> Writer; // null for files written by others
         int Kind = -1;                      // TOutputFile of a text file, else -1
         QString Error;
@@ -205,12 +210,13 @@ private:
         const TData* Set; // compared only: the set may be gone before the output set
         QString Target;
         QString Path;
+        THeldTemporary Held;
     };
 
     bool openCompanion(TOutputFile Kind);
     // A new empty file beside Target ("<target>.~tmpXXXXXX"); empty, the fault shown and the
     // outputs discarded, when none can be created.
-    QString createTemporary(const QString& Target);
+    THeldTemporary createTemporary(const QString& Target);
     void removeRowsFiles();
     // Lets go of every file as it is, as a killed process would (the commit record needs them).
     void abandon();

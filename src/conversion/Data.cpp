@@ -1204,9 +1204,11 @@ bool TData::saveStream(const QString& Path, bool Atomic) {
             error_ = QStringLiteral("Cannot write \"%1\": %2").arg(st.Path, rows.errorString());
             return false;
         }
-        rows.close();
+        // The file it replaces passes its mode on, set through the open file: set by name, it
+        // would land on whatever a link put there leads to.
         if (QFile::exists(Path))
-            QFile::setPermissions(st.Path, QFile::permissions(Path));
+            rows.setPermissions(QFile::permissions(Path));
+        rows.close();
         if (QString ignored; RenameFile(st.Path, Path, ignored))
             return true;
         // Where it cannot be renamed over the target the whole file is copied; the copy's writer

@@ -48,14 +48,19 @@ bool makeLogFolder() {
 }
 
 // Brings the log into the log folder on first use: an older install kept it in the program
-// folder. Only a regular file is moved, and never over anything: a link, a FIFO or a folder at
-// either name stays where it is. Returns why the old log stays, for the new log's first line.
+// folder. Only a file the log can append to is moved, a regular file of one name: appending
+// refuses a file with another name, and every line after the move would be lost. Nothing is
+// moved over anything: a link, a FIFO or a folder at either name stays where it is. Returns why
+// the old log stays, for the new log's first line.
 QString prepareLogFile(const QString& logFile) {
     if (!NothingAt(logFile))
         return {};
     const QString oldFile = EventLog::OldLogFileName();
     if (NothingAt(oldFile))
         return {};
+    const QString notMoved = QStringLiteral("The earlier log was not moved into the log folder: ");
+    if (const QString why = WhyNotWritableInPlace(oldFile); !why.isEmpty())
+        return notMoved + oldFile + QStringLiteral(": ") + why;
     QString reason;
     if (RenameFile(oldFile, logFile, reason, TReplace::Never))
         return {};
@@ -68,7 +73,7 @@ QString prepareLogFile(const QString& logFile) {
         }
         reason = error;
     }
-    return QStringLiteral("The earlier log was not moved into the log folder: ") + reason;
+    return notMoved + reason;
 }
 
 // Caller holds EventLogLock. A failure drops the lines, and is said once; nothing reaches the

@@ -783,15 +783,16 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
     const QString mitName = dad.completeBaseName() + QStringLiteral(".MIT");
     const QString mitFile = folder + mitName;
     // Nothing is moved while a name the retrieval writes holds anything but a regular file (a
-    // link to a file elsewhere, a FIFO): the download would go there, or wait for ever.
+    // link to a file elsewhere, a FIFO): the download would go there, or wait for ever. What is
+    // there is the user's, so the box says what to do with it.
     for (const QString& file : {DadFileName, mitFile, TRawDataFile::PartFileName(DadFileName)}) {
         if (const QString why = WhyNotReplaceable(file); !why.isEmpty())
-            return fail(file + QStringLiteral(": ") + why);
+            return fail(file + QStringLiteral(": ") + why + CR +
+                        QStringLiteral("Remove or rename it and retrieve again"));
     }
     if (NothingAt(DadFileName))
         return true;
-    constexpr int LastNumber = 9999;
-    for (int n = 1; n <= LastNumber; ++n) {
+    for (int n = 1; n <= LastKeptNumber; ++n) {
         const QString prefix = QString::number(n) + QLatin1Char('#');
         const QString newDad = folder + prefix + name;
         const QString newMit = folder + prefix + mitName;
@@ -821,7 +822,7 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         }
         return notKept(error.File + QStringLiteral(": ") + error.Reason);
     }
-    return notKept(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastNumber));
+    return notKept(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastKeptNumber));
 }
 
 void ResetData2PC() {

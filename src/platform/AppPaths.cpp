@@ -1,9 +1,10 @@
 #include "platform/AppPaths.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <mutex>
 
@@ -21,8 +22,10 @@ std::function<bool(const QString&)> recorderDataTest;
 bool AppPaths::isWritableFolder(const QString& dir) {
     if (dir.isEmpty())
         return false;
-    QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
-    return probe.open();  // removed again when probe goes out of scope
+    // A temporary of the program's own naming: a kill before its removal leaves nothing the
+    // next sweep of the folder does not take.
+    const THeldTemporary probe = CreateTemporaryBeside(dir + QStringLiteral("/.write-probe"));
+    return !probe.isNull() && QFile::remove(probe.path());
 }
 
 QString AppPaths::root() {

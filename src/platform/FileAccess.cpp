@@ -162,6 +162,15 @@ QString WhyNotReplaceable(const QString& Path) {
     return S_ISREG(st.st_mode) ? QString() : kindOf(st.st_mode);
 }
 
+QString WhyNotWritableInPlace(const QString& Path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0)
+        return systemReason(errno);
+    if (!S_ISREG(st.st_mode))
+        return kindOf(st.st_mode);
+    return st.st_nlink > 1 ? hardLinked : QString();
+}
+
 bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Links, QIODevice::OpenMode Extra,
                     int* Error) {
     if (File.isOpen())

@@ -50,6 +50,10 @@ bool OpenForWritingInPlace(QFile& File, const QString& Path, QIODevice::OpenMode
 // link); otherwise why not.
 QString WhyNotReplaceable(const QString& Path);
 
+// Empty when Path is a file OpenForWritingInPlace takes (a regular file of one name, no link);
+// otherwise why not, the system's "No such file or directory" for a missing one. Looks only.
+QString WhyNotWritableInPlace(const QString& Path);
+
 // Empty when Path is a folder of its own (no link to one) or nothing, so that a folder the
 // program makes there holds what it is given; otherwise what is there.
 QString WhyNotAFolder(const QString& Path);

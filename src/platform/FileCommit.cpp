@@ -11,13 +11,19 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
+
+#include <openssl/evp.h>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
@@ -56,18 +62,19 @@ QString reasonOf(const std::error_code& ec) {
 
 // --- The record ------------------------------------------------------------------------------
 //
-//     commit record 3
+//     commit record 4
 //     kind replace                       (or "rename")
-//     <source>\t<target>\t<backup>\t<size of the source>\t<size of the earlier target>\t<its SHA-256>
+//     <source>\t<target>\t<backup>\t<size of the new file>\t<its SHA-256>\t<size of the earlier target>\t<its SHA-256>
 //     end                                (one line per rename, then)
 //     checksum <SHA-256 of every byte above, in lower-case hex>
 //
 // Paths relative to the record's folder, percent-encoded ("/" kept); no backup (no earlier
-// target): the last three fields empty. The record is written to a temporary, synced and
-// renamed into place, so a record is never cut short: one that fails its checksum, or is of
-// an older kind (which did not say what the earlier targets were), is damaged.
+// target): the backup and the last two fields empty. The record is written to a temporary,
+// synced and renamed into place, so a record is never cut short: one that fails its checksum,
+// or is of an older kind (which did not say what the new files or the earlier targets were),
+// is damaged.
 
-const QByteArray recordHeader = QByteArrayLiteral("commit record 3");
+const QByteArray recordHeader = QByteArrayLiteral("commit record 4");
 const QByteArray recordEnd = QByteArrayLiteral("end");
 const QByteArray checksumKey = QByteArrayLiteral("checksum ");
 constexpr qint64 recordSizeLimit = 1 << 20;
@@ -76,17 +83,29 @@ struct Entry {
     QString Source;
     QString Target;
     QString Backup; // empty: there was no target to keep
+    // The new file (the source as the commit found it).
     qint64 Size = -1;
+    QByteArray Hash;
     // The earlier target the backup keeps, as the commit found it.
     qint64 EarlierSize = -1;
     QByteArray EarlierHash;
     // Killed before the backup was made: completing makes it first.
     bool BackupToMake = false;
+    // What the recovery found: the new file at the target (so undoing moves it back), and a
+    // whole new file at the source or the target (so the rename can be completed).
+    bool TargetNew = true;
+    bool Completable = false;
 };
 
 struct Record {
     TCommitKind Kind = TCommitKind::Replace;
     std::vector<Entry> Entries;
+    // A Rename: its row, the number it moves to, the folder it moves in and the extensions
+    // (by their place in the row) it moves.
+    std::size_t MoveRow = 0;
+    int MoveNumber = 0;
+    QString MoveFolder;
+    std::vector<qsizetype> Moved;
 };
 
 enum class ReadResult { Missing, Refused, Read };
@@ -109,7 +128,10 @@ const QString refusedUnwritten =
 const QString refusedSpecial = QStringLiteral("a file it names is not a regular file");
 const QString refusedUnbacked = QStringLiteral("it would replace a file that has no whole backup");
 const QString refusedBackup = QStringLiteral("a backup it names is not the one its commit made");
-constexpr std::size_t fieldsPerLine = 6;
+const QString refusedNotOwn = QStringLiteral("a file it names is not the one its commit made");
+const QString refusedSplit = QStringLiteral("it would move a file without the files that go with it");
+const QString refusedNumber = QStringLiteral("it would move files to a number that is not the first free one");
+constexpr std::size_t fieldsPerLine = 7;
 
 // A system error's text.
 QString systemReason(int error) {
@@ -125,13 +147,6 @@ bool syncFile(int fd, const QString& path, QString& reason, int& error) {
     return false;
 }
 
-bool syncPath(const QString& path, QString& reason, int& error) {
-    QFile f;
-    if (!OpenForReading(f, path, reason, TLinks::Refuse, {}, &error))
-        return false;
-    return syncFile(f.handle(), path, reason, error);
-}
-
 void syncFolder(const QString& folder) {
 #if defined(Q_OS_UNIX)
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -145,6 +160,13 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
+bool syncPath(const QString& path, QString& reason, int& error) {
+    QFile f;
+    if (!OpenForReading(f, path, reason, TLinks::Refuse, {}, &error))
+        return false;
+    return syncFile(f.handle(), path, reason, error);
+}
+
 // The fields of the record's lines, fieldsPerLine to a line.
 std::vector<QByteArray> fieldsOf(const QString& path, const Record& record) {
     const QDir folder = QFileInfo(path).absoluteDir();
@@ -152,7 +174,7 @@ std::vector<QByteArray> fieldsOf(const QString& path, const Record& record) {
     for (const Entry& e : record.Entries) {
         const bool kept = !e.Backup.isEmpty();
         fields.insert(fields.end(), {encodePath(folder, e.Source), encodePath(folder, e.Target),
-                                     encodePath(folder, e.Backup), QByteArray::number(e.Size),
+                                     encodePath(folder, e.Backup), QByteArray::number(e.Size), e.Hash,
                                      kept ? QByteArray::number(e.EarlierSize) : QByteArray(),
                                      kept ? e.EarlierHash : QByteArray()});
     }
@@ -178,10 +200,14 @@ bool writeRecord(const QString& path, const Record& record, QString& reason, int
         reason = systemReason(error);
         return false;
     }
-    const QString temporary = FreeSiblingName(path, TemporaryTag);
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        reason = f.errorString();
+    // Held until it is renamed: no sweep takes it meanwhile.
+    const THeldTemporary held = CreateTemporaryBeside(path, &reason);
+    const QString& temporary = held.path();
+    QFile f;
+    if (held.isNull() ||
+        !OpenForWritingInPlace(f, temporary, QIODevice::WriteOnly | QIODevice::Unbuffered, reason)) {
+        if (!held.isNull())
+            QFile::remove(temporary);
         return false;
     }
     QString failure;
@@ -229,26 +255,37 @@ struct Fit {
     std::size_t Row = 0;
     QString Prefix;
     qsizetype Extension = -1;
+    int Number = 0; // a Rename's
 };
 
 std::optional<Fit> fitOf(const TCommitTable& table, TCommitKind kind, const QString& base,
                          const QStringList& parts) {
+    if (parts.size() - 1 > CommitRecordReach)
+        return std::nullopt;
     const QString folder = parts.mid(0, parts.size() - 1).join(u'/');
     const QString& name = parts.back();
     for (std::size_t row = 0; row < table.size(); ++row) {
         const TCommitFiles& files = table[row];
-        if (files.Kind != kind || files.Folder != folder)
+        if (files.Kind != kind ||
+            !QRegularExpression(QRegularExpression::anchoredPattern(files.Folder)).match(folder).hasMatch())
             continue;
+        const QString prefix = kind == TCommitKind::Rename
+                                   ? QStringLiteral("(?<number>[1-9][0-9]{0,8})") +
+                                         QRegularExpression::escape(files.Prefix)
+                                   : files.Prefix;
         const QRegularExpression pattern(QStringLiteral("^(?<prefix>%1)%2\\.(?<ext>[^.]+)$")
-                                             .arg(files.Prefix, QRegularExpression::escape(base)),
+                                             .arg(prefix, QRegularExpression::escape(base)),
                                          QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())
             continue;
+        const int number = kind == TCommitKind::Rename ? match.captured(u"number").toInt() : 0;
+        if (kind == TCommitKind::Rename && number > files.LastNumber)
+            continue;
         const QString ext = match.captured(u"ext");
         for (qsizetype i = 0; i < files.Extensions.size(); ++i) {
             if (files.Extensions[i].compare(ext, Qt::CaseInsensitive) == 0)
-                return Fit{row, match.captured(u"prefix"), i};
+                return Fit{row, match.captured(u"prefix"), i, number};
         }
     }
     return std::nullopt;
@@ -294,6 +331,12 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
                               : fit->Row == lastMove->Row && fit->Prefix == lastMove->Prefix &&
                                     fit->Extension > lastMove->Extension);
             lastMove = fit;
+            if (fits) {
+                record.MoveRow = fit->Row;
+                record.MoveNumber = fit->Number;
+                record.MoveFolder = folder.filePath(parts.mid(0, parts.size() - 1).join(u'/'));
+                record.Moved.push_back(fit->Extension);
+            }
         }
         if (!fits) {
             // A name of the measurement, but not one of its commits writes so.
@@ -335,21 +378,62 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
         }
         bool sized = false;
         e.Size = fields[i + 3].toLongLong(&sized);
+        e.Hash = fields[i + 4];
         // What the commit knew of the earlier target: there with a backup, else nothing.
-        bool earlierSized = backup.isEmpty() && fields[i + 4].isEmpty();
+        bool earlierSized = backup.isEmpty() && fields[i + 5].isEmpty();
         if (!backup.isEmpty()) {
-            e.EarlierSize = fields[i + 4].toLongLong(&earlierSized);
+            e.EarlierSize = fields[i + 5].toLongLong(&earlierSized);
             earlierSized = earlierSized && e.EarlierSize >= 0;
         }
-        e.EarlierHash = fields[i + 5];
+        e.EarlierHash = fields[i + 6];
         static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
-        const bool hashed = backup.isEmpty() ? e.EarlierHash.isEmpty()
-                                             : sha256.match(QString::fromLatin1(e.EarlierHash)).hasMatch();
+        const bool hashed = sha256.match(QString::fromLatin1(e.Hash)).hasMatch() &&
+                            (backup.isEmpty() ? e.EarlierHash.isEmpty()
+                                              : sha256.match(QString::fromLatin1(e.EarlierHash)).hasMatch());
         if (!sized || e.Size < 0 || !earlierSized || !hashed) {
             reason = refusedDamaged;
             return false;
         }
         record.Entries.push_back(e);
+    }
+    return true;
+}
+
+// A Rename takes every file of its row that is there, to the first number at which none of the
+// row's names is taken: what the commit found before it moved anything. False, with the reason,
+// when the files say otherwise (a raw file moved apart from its report, a number not the first
+// free one).
+bool takesTheWholeRow(const QString& recordPath, const Record& record, const TCommitTable& table,
+                      QString& reason) {
+    if (record.Kind != TCommitKind::Rename || record.Entries.empty())
+        return true;
+    const TCommitFiles& row = table[record.MoveRow];
+    const QString base = QFileInfo(recordPath).completeBaseName();
+    const QDir folder(record.MoveFolder);
+    const auto nameAt = [&](int number, qsizetype ext) {
+        const QString prefix = number == 0 ? QString() : QString::number(number) + row.Prefix;
+        return folder.filePath(prefix + base + u'.' + row.Extensions[ext]);
+    };
+    const auto moved = [&record](qsizetype ext) {
+        return std::find(record.Moved.begin(), record.Moved.end(), ext) != record.Moved.end();
+    };
+    for (qsizetype ext = 0; ext < row.Extensions.size(); ++ext) {
+        if (!moved(ext) && !NothingAt(nameAt(0, ext))) {
+            reason = refusedSplit;
+            return false;
+        }
+    }
+    reason = refusedNumber;
+    for (int number = 1; number < record.MoveNumber; ++number) {
+        bool taken = false;
+        for (qsizetype ext = 0; ext < row.Extensions.size() && !taken; ++ext)
+            taken = !NothingAt(nameAt(number, ext));
+        if (!taken)
+            return false;
+    }
+    for (qsizetype ext = 0; ext < row.Extensions.size(); ++ext) {
+        if (!moved(ext) && !NothingAt(nameAt(record.MoveNumber, ext)))
+            return false;
     }
     return true;
 }
@@ -425,8 +509,8 @@ void removeRecordTemporaries(const QString& path) {
     const QString nameFilter = record.fileName() + TemporaryTag.toString() + QStringLiteral("*");
     for (const QFileInfo& info :
          folder.entryInfoList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (pattern.match(info.fileName()).hasMatch() && !info.isSymLink() && info.isFile())
-            QFile::remove(info.filePath());
+        if (pattern.match(info.fileName()).hasMatch())
+            RemoveStaleTemporary(info.filePath());
     }
 }
 
@@ -518,30 +602,84 @@ std::optional<Facts> factsOf(const QString& path, QString& reason, int& error) {
     if (::fstat(f.handle(), &st) == 0)
         facts.Links = quint64(st.st_nlink);
 #endif
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f) || f.error() != QFileDevice::NoError) {
-        reason = f.errorString();
+    // Every new file of a conversion is read once more here: libcrypto's SHA-256 keeps that a
+    // small part of the conversion's time, where Qt's took as long as the conversion itself.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
+        reason = QStringLiteral("SHA-256 is not available");
         return std::nullopt;
     }
-    facts.Hash = hash.result().toHex();
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            reason = f.errorString();
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(hash.get(), buffer.data(), std::size_t(n));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(hash.get(), digest, &length);
+    facts.Hash = QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
     return facts;
 }
 
-// Before anything changes, the record must show that its steps cost no earlier file. A backup
-// in place must be the one its commit made: the earlier target's size and content, and no name
-// outside the set (one link, or two while the target still is the same file), so a link to a
-// file elsewhere is never put in a target's place. A rename still to do over a file replaces
-// only the earlier target the record describes, and only once its backup is in place: killed
-// before the backup was made, completing a Replace makes it first (from a target of one link,
-// so that it passes as the commit's); a file of its own is moved over a file only when the
-// backup is there. False, with the reason, otherwise.
+// The facts of a path (none for an empty one), or why there are none.
+struct Described {
+    QString Path;
+    std::optional<Facts> Found;
+    QString Reason;
+    int Error = 0;
+};
+
+// The facts of every path, read side by side: a conversion's new files are large, and each is
+// read once more here, so the commit takes about as long as its largest file.
+std::vector<Described> describeAll(const std::vector<QString>& paths) {
+    std::vector<Described> all(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            all[i].Path = paths[i];
+            if (!paths[i].isEmpty())
+                all[i].Found = factsOf(paths[i], all[i].Reason, all[i].Error);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), paths.size()) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    return all;
+}
+
+// Before anything changes, the record must show that each file its steps move, put back or
+// remove is its commit's own, and that they cost no earlier file. A backup in place must be the
+// one its commit made: the earlier target's size and content, and no name outside the set (one
+// link, or two while the target still is the same file), so a link to a file elsewhere is never
+// put in a target's place. A file at a target is the new file (its size and content) or the
+// earlier one: anything else was put there since, and is neither moved back nor replaced. A
+// rename still to do over a file replaces only the earlier target, and only once its backup is
+// in place: killed before the backup was made, completing a Replace makes it first (from a
+// target of one link, so that it passes as the commit's); a file of its own is moved over a
+// file only when the backup is there. A source that is not the whole new file only lets the
+// commit be undone. False, with the reason, otherwise.
 bool provesItself(Record& record, QString& reason) {
     for (Entry& e : record.Entries) {
         QString unused;
         int noError = 0;
         const auto earlier = [&e](const std::optional<Facts>& f) {
-            return f && f->Size == e.EarlierSize && f->Hash == e.EarlierHash;
+            return !e.Backup.isEmpty() && f && f->Size == e.EarlierSize && f->Hash == e.EarlierHash;
         };
+        const auto isNew = [&e](const std::optional<Facts>& f) {
+            return f && f->Size == e.Size && f->Hash == e.Hash;
+        };
+        const bool sourceThere = occupied(e.Source);
         const bool targetThere = occupied(e.Target);
         const bool backupThere = !e.Backup.isEmpty() && occupied(e.Backup);
         bool linked = false;
@@ -554,12 +692,22 @@ bool provesItself(Record& record, QString& reason) {
                 return false;
             }
         }
-        if (!occupied(e.Source) || !targetThere || linked)
+        const bool sourceNew = sourceThere && isNew(factsOf(e.Source, unused, noError));
+        std::optional<Facts> target;
+        if (targetThere && !linked)
+            target = factsOf(e.Target, unused, noError);
+        e.TargetNew = isNew(target);
+        e.Completable = sourceNew || (!sourceThere && e.TargetNew);
+        if (!targetThere || linked)
             continue;
-        const std::optional<Facts> target =
-            e.Backup.isEmpty() ? std::nullopt : factsOf(e.Target, unused, noError);
-        if (!earlier(target) ||
-            (!backupThere && (record.Kind == TCommitKind::Rename || target->Links != 1))) {
+        if (!sourceThere) {
+            if (!e.TargetNew && !earlier(target)) {
+                reason = refusedNotOwn;
+                return false;
+            }
+            continue;
+        }
+        if (!earlier(target) || (!backupThere && (record.Kind == TCommitKind::Rename || target->Links != 1))) {
             reason = refusedUnbacked;
             return false;
         }
@@ -573,7 +721,9 @@ bool provesItself(Record& record, QString& reason) {
 // Recovering: the record is all there is to go by, so a file in place is never removed.
 bool undoEntry(const Entry& e, TCommitKind kind, bool recovering, Outcome& out) {
     const bool backupThere = !e.Backup.isEmpty() && occupied(e.Backup);
-    if (!occupied(e.Source) && occupied(e.Target)) {
+    // Recovering, only the new file goes back to its source name: a target that is the
+    // earlier file already is where it belongs.
+    if (!occupied(e.Source) && occupied(e.Target) && (!recovering || e.TargetNew)) {
         // A target whose backup is gone is the only copy left: it stays. So does, in a
         // recovery, a new file where there was none: nothing else holds its content.
         if (!e.Backup.isEmpty() && !backupThere)
@@ -592,20 +742,11 @@ bool undoEntry(const Entry& e, TCommitKind kind, bool recovering, Outcome& out) 
     return renameFile(e.Backup, e.Target, out, e.Target);
 }
 
-// The rename can still be done (its source is whole) or is done (the target is the whole new
-// file): either way a whole file takes the target's place.
-bool canComplete(const Entry& e) {
-    if (occupied(e.Source)) {
-        const QFileInfo source(e.Source);
-        return source.isFile() && source.size() == e.Size;
-    }
-    const QFileInfo target(e.Target);
-    return target.isFile() && target.size() == e.Size;
-}
-
+// Every rename can still be done (its source is the whole new file) or is done (the target is
+// the whole new file): either way the new file takes each target's place.
 bool canComplete(const Record& record) {
     return std::all_of(record.Entries.begin(), record.Entries.end(),
-                       [](const Entry& e) { return canComplete(e); });
+                       [](const Entry& e) { return e.Completable; });
 }
 
 bool complete(const Record& record, Outcome& out) {
@@ -666,18 +807,27 @@ TCommitResult CommitRenames(const QString& RecordPath, const TCommitTable& Table
     int error = 0;
     Record record;
     record.Kind = Kind;
+    // What the recovery knows each new file and each earlier target by.
+    std::vector<QString> described;
     for (const TCommitRename& r : Renames) {
+        described.push_back(r.Source);
+        described.push_back(occupied(r.Target) ? r.Target : QString());
+    }
+    const std::vector<Described> facts = describeAll(described);
+    for (std::size_t i = 0; i < Renames.size(); ++i) {
+        const TCommitRename& r = Renames[i];
         Entry e;
         e.Source = r.Source;
         e.Target = r.Target;
-        e.Size = QFileInfo(r.Source).size();
-        if (occupied(r.Target)) {
-            // What the recovery checks the backup by.
-            const std::optional<Facts> earlier = factsOf(r.Target, reason, error);
-            if (!earlier) {
-                Error = {r.Target, reason, error};
+        for (const Described& d : {facts[2 * i], facts[2 * i + 1]}) {
+            if (!d.Found && !d.Path.isEmpty()) {
+                Error = {r.Target, d.Reason, d.Error};
                 return TCommitResult::Failed;
             }
+        }
+        e.Size = facts[2 * i].Found->Size;
+        e.Hash = facts[2 * i].Found->Hash;
+        if (const std::optional<Facts>& earlier = facts[2 * i + 1].Found) {
             e.Backup = FreeSiblingName(r.Target, BackupTag);
             e.EarlierSize = earlier->Size;
             e.EarlierHash = earlier->Hash;
@@ -687,10 +837,15 @@ TCommitResult CommitRenames(const QString& RecordPath, const TCommitTable& Table
     // No record is written that its recovery would not follow.
     {
         Record fitting;
+        fitting.Kind = Kind;
         std::size_t at = 0;
         if (!namesTheSet(RecordPath, QFileInfo(RecordPath).absoluteDir(), fieldsOf(RecordPath, record), Kind,
                          Table, fitting, reason, at)) {
             Error = {Renames[at].Target, reason};
+            return TCommitResult::Failed;
+        }
+        if (!takesTheWholeRow(RecordPath, fitting, Table, reason)) {
+            Error = {Renames.front().Target, reason};
             return TCommitResult::Failed;
         }
     }
@@ -754,7 +909,8 @@ TRecovery RecoverCommit(const QString& RecordPath, const TCommitTable& Table, TC
     Record record;
     QString reason;
     ReadResult read = readRecord(RecordPath, Table, record, reason);
-    if (read == ReadResult::Read && !provesItself(record, reason))
+    if (read == ReadResult::Read &&
+        (!provesItself(record, reason) || !takesTheWholeRow(RecordPath, record, Table, reason)))
         read = ReadResult::Refused;
     switch (read) {
     case ReadResult::Missing:
@@ -785,7 +941,7 @@ TRecovery RecoverCommit(const QString& RecordPath, const TCommitTable& Table, TC
         if (record.Kind == TCommitKind::Replace) {
             for (const bool completable : {true, false}) {
                 for (const Entry& e : record.Entries) {
-                    if (canComplete(e) == completable)
+                    if (e.Completable == completable)
                         sources.push_back(&e);
                 }
             }

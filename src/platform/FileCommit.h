@@ -4,9 +4,9 @@
 // A commit renames each Source over its Target, in order. A Target that exists is kept as a
 // backup ("<Target>.~bakXXXXXX": a hard link, or where the file system has none the file moved
 // aside) until every rename is done. The new files are synced first; then a record of the list
-// (each source, target, backup, the source's size and the earlier target's size and SHA-256,
-// with a checksum of its text) is written beside the set, synced and put in place by a rename;
-// it goes after the last change. A process killed in between leaves the record, and
+// (each source, target, backup, the new file's size and SHA-256 and the earlier target's, with
+// a checksum of its text) is written beside the set, synced and put in place by a rename; it
+// goes after the last change. A process killed in between leaves the record, and
 // RecoverCommit, run before the set is used again, finishes the list when every file still to
 // be moved is whole, else undoes it: afterwards the set is wholly the earlier one or wholly the
 // new one, and no file that existed before is missing. Recovering is itself safe to kill and
@@ -17,11 +17,14 @@
 // recovery follows. The record is input like any file: RecoverCommit follows it only when it is
 // a regular file of bounded size, its checksum holds and every rename in it fits the table
 // (with the target's own temporary or backup name, none twice), and only when the files prove
-// it: a backup in place is the earlier target's size and content with no name outside the set,
-// and a rename still to do over a file replaces only the earlier target the record describes,
-// its backup in place first. Otherwise nothing is touched (TRecovery::Refused). No recovery step
-// removes a file unless a whole copy of its content, or a whole replacement, is in place, and
-// none replaces an earlier file without its backup.
+// it. Every file the recovery moves, puts back or removes is shown to be the commit's own: a
+// file at a target is the new file (its size and SHA-256) or the earlier one, a backup in place
+// is the earlier target's size and content with no name outside the set, a rename still to do
+// over a file replaces only the earlier target its backup keeps, and a numbered move takes
+// every file of its row that is there to the first number free for all of them. Otherwise
+// nothing is touched (TRecovery::Refused). No recovery step removes a file unless a whole copy
+// of its content, or a whole replacement, is in place, and none replaces an earlier file
+// without its backup.
 //
 // Only one commit or recovery may run on a record at a time (the caller's one run per folder).
 #include <QString>
@@ -40,18 +43,22 @@ struct TCommitRename {
     QString Target;
 };
 
-// One kind of file the commits on a record write: "<prefix><base>.<ext>" in Folder, "<base>"
-// the record's name without ".~commit", the prefix matching Prefix, the extension one of
-// Extensions (names compare in any case). A Replace's source is the target's temporary
-// ("<target>.~tmpXXXXXX") and its backup, where the target exists, the target's backup name. A
-// Rename moves "<base>.<ext>" to a prefixed name where there is no file (no backup), in the
-// same folder: the first of Extensions, then any of the others in their order, all under one
-// prefix.
+// One kind of file the commits on a record write: "<prefix><base>.<ext>" in a folder matching
+// Folder, "<base>" the record's name without ".~commit", the extension one of Extensions (names
+// compare in any case). A Replace's source is the target's temporary ("<target>.~tmpXXXXXX")
+// and its backup, where the target exists, the target's backup name; the prefix matches
+// Prefix. A Rename moves "<base>.<ext>" of the row's extensions, the first of them always and
+// any of the others that is there in their order, to "<n><Prefix><base>.<ext>" with one number
+// n, the first from 1 to LastNumber at which none of the row's names is taken, where there is
+// no file (no backup), in the same folder.
 struct TCommitFiles {
     TCommitKind Kind = TCommitKind::Replace;
-    QString Folder; // relative to the record's folder, "/" between names; empty: that folder
-    QString Prefix; // a QRegularExpression pattern; empty: no prefix
+    // A QRegularExpression pattern of the folder, relative to the record's, "/" between names,
+    // at most CommitRecordReach (platform/AtomicFile) deep; empty: that folder itself.
+    QString Folder;
+    QString Prefix; // Replace: a QRegularExpression pattern, empty: no prefix; Rename: the text after the number
     QStringList Extensions;
+    int LastNumber = 0; // Rename only
 };
 // Platform knows no file of the program: the callers give every kind of file they commit.
 using TCommitTable = std::vector<TCommitFiles>;

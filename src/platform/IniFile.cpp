@@ -5,7 +5,6 @@
 #include "platform/FileAccess.h"
 #include "platform/IntegerText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include "platform/AtomicFile.h"
@@ -357,8 +356,9 @@ bool IniFile::UpdateFile() {
         return false;
     }
     const QString dir = QFileInfo(fileName_).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        error_ = QStringLiteral("Cannot create the folder \"%1\"").arg(dir);
+    // The folder is taken as it is, one kept elsewhere through a link included.
+    if (QString reason; !QFileInfo(dir).isDir() && !MakeFolder(dir, reason)) {
+        error_ = QStringLiteral("Cannot create the folder \"%1\": %2").arg(dir, reason);
         return false;
     }
     const QByteArray bytes = Cp1252::fromUnicode(serialize());

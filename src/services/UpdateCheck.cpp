@@ -6,6 +6,7 @@
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 #include "services/MultiDownloader.h"
@@ -13,8 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <cmath>
 
 namespace {
@@ -72,9 +73,13 @@ tUpdate::~tUpdate() {
 tUpdate* tUpdate::Instance() { return current; }
 
 bool tUpdate::CanUpdate() const {
-    // "updates/" and "Hlp/" live in the data root: a file we may create there is enough.
-    QTemporaryFile probe(AppPaths::filePath(QStringLiteral(".update-rights-XXXXXX")));
-    return probe.open();
+    // "updates/" and "Hlp/" live in the data root: a file we may create there is enough. A
+    // temporary of the program's own naming, which the next run sweeps if a kill leaves it.
+    const THeldTemporary probe = CreateTemporaryBeside(AppPaths::filePath(QStringLiteral(".update-rights")));
+    if (probe.isNull())
+        return false;
+    QFile::remove(probe.path());
+    return true;
 }
 
 void tUpdate::CheckForUpdates(bool Silent) {

@@ -3,13 +3,13 @@
 #include "core/ExternalMessages.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -106,23 +106,25 @@ void InstallDownloadedFile(const QString& Dir, const QByteArray& Data, const QSt
     // The folder is taken as it is, one kept elsewhere through a link included.
     if (QString reason; !QFileInfo(Dir).isDir() && !MakeFolder(Dir, reason))
         throw AppError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(Dir) + QStringLiteral(": ") + reason);
-    QTemporaryFile temp(QDir(Dir).filePath(QStringLiteral(".download-XXXXXX")));
+    // A temporary of the program's own naming beside the file, which replaces it in one step:
+    // the old file stays until then, a kill leaves nothing the next sweep does not take, and
+    // anything but a regular file at its name is named, never replaced.
+    const auto fail = [&target](const QString& reason) {
+        return AppError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) + QStringLiteral(": ") +
+                        reason);
+    };
+    TAtomicFile temp(target);
     if (!temp.open())
-        throw AppError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) + QStringLiteral(": ") +
-                       temp.errorString());
-    if (temp.write(Data) != Data.size() || !temp.flush())
-        throw AppError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) + QStringLiteral(": ") +
-                       temp.errorString());
+        throw fail(temp.errorString());
+    if (temp.file().write(Data) != Data.size())
+        throw fail(temp.file().errorString());
     const QDateTime when = FileDate == 0 ? QDateTime::currentDateTime() : ToQDateTime(FileDateToDateTime(FileDate));
-    temp.setFileTime(when, QFileDevice::FileModificationTime);
-    temp.close();
-    // The rename replaces the target in one step; the old file stays until then, and anything
-    // but a regular file at its name is named, never replaced (the reason begins with the name).
-    if (QString reason; !RenameFile(temp.fileName(), target, reason))
-        throw AppError(QStringLiteral("Cannot write ") + reason);
-    temp.setAutoRemove(false);
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::ReadOther);
+    temp.file().setFileTime(when, QFileDevice::FileModificationTime);
+    // Through the open file: set by name, it would land on whatever a link put there leads to.
+    temp.file().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+    if (!temp.commit())
+        throw fail(temp.errorString());
 }
 
 QString InstallProgramPackage(const QByteArray& Data, const QString& FileName, int32_t FileDate) {

@@ -48,7 +48,8 @@ void PrintTo(const OddName& c, std::ostream* out) {
 const char* const NotConverted =
     "File handle error: Cannot replace \"<f>\": <why>\rRemove or rename it and convert "
     "again\rTerminating conversion!";
-const char* const NotRetrieved = "File handle error: <f>: <why>\rNo data was retrieved";
+const char* const NotRetrieved =
+    "File handle error: <f>: <why>\rRemove or rename it and retrieve again\rNo data was retrieved";
 
 class OddFileBoxesEndToEndTest : public WindowTest, public ::testing::WithParamInterface<OddName> {
 protected:

@@ -125,8 +125,10 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     const QByteArray victimBytes = "the user's own file\n";
     WriteFileBytes(outside + "/victim.txt", victimBytes);
     const QString record = base + ".~commit";
-    const QByteArray body =
-        "commit record 3\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() + ".ZZZ\t\t999\t\t\nend\n";
+    const QByteArray body = "commit record 4\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() +
+                            ".ZZZ\t\t" + QByteArray::number(victimBytes.size()) + '\t' +
+                            QCryptographicHash::hash(victimBytes, QCryptographicHash::Sha256).toHex() +
+                            "\t\t\nend\n";
     WriteFileBytes(record, body + "checksum " +
                                QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n");
     const std::map<QString, QByteArray> before = FilesBelow(folder);
@@ -205,7 +207,8 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), victimBytes);
     EXPECT_TRUE(FilesBelow(folder) == beforeLink) << "a file of the measurement's folder changed";
     const QString linkRefused =
-        "File handle error: " + part + ": it is a symbolic link\rNo data was retrieved";
+        "File handle error: " + part +
+        ": it is a symbolic link\rRemove or rename it and retrieve again\rNo data was retrieved";
     EXPECT_TRUE(BoxesFrom(boxes).contains(linkRefused)) << BoxesFrom(boxes).join("\n---\n").toStdString();
     QFile::remove(part);
 

@@ -4,9 +4,13 @@
 //
 // The recorder is the converting fixture's model 2, firmware 12 (interval 1 of 60 s, count
 // 100, temperature -10 + code / 32); 1500 generated measurements make every output long
-// enough to be flushed more than once.
+// enough to be flushed more than once. A sound commit is the sonic recorder's (model 13) of
+// SensorFixtures.h.
 #include "ConvertDataFixture.h"
+#include "SensorFixtures.h"
 
+#include "core/EventLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
 #include "platform/TextFile.h"
 #include "support/CommitStop.h"
@@ -18,7 +22,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +62,17 @@ public:
     }
     QStringList names() const {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // Two conversions, the second of a raw file of 1400 measurements instead of 1500: the files
+    // after the first (Earlier) and after the second (Newer). A failure fails the calling test.
+    void convertTwice(std::map<QString, QByteArray>& Earlier, std::map<QString, QByteArray>& Newer) {
+        ASSERT_TRUE(convertWithReport());
+        RawFileBuilder raw(KvoBrivoNr, 12);
+        raw.AddGeneratedMeasurements(1400, 11);
+        ASSERT_TRUE(raw.Write(path(QStringLiteral("DAD"))));
+        Earlier = snapshot();
+        ASSERT_TRUE(convertWithReport());
+        Newer = snapshot();
     }
     QString report() const { return Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT")))); }
     void plant(const QString& Name, qsizetype Size = 16) const {
@@ -226,14 +244,9 @@ TEST_F(ConversionFaultsTest, AKillBeforeTheCommitLeavesTheEarlierSetWhole) {
 // the new one, byte for byte, and nothing else. It completes the commit when every new file
 // still to be moved is whole, and undoes it when one is cut short.
 TEST_F(ConversionFaultsTest, AKillAtAnyStepOfTheCommitEndsInOneWholeSet) {
-    ASSERT_TRUE(convertWithReport());
-    // The new set converts 1400 measurements instead of 1500.
-    RawFileBuilder raw(KvoBrivoNr, 12);
-    raw.AddGeneratedMeasurements(1400, 11);
-    ASSERT_TRUE(raw.Write(path(QStringLiteral("DAD"))));
-    const auto earlier = snapshot();
-    ASSERT_TRUE(convertWithReport());
-    const auto newer = snapshot();
+    std::map<QString, QByteArray> earlier;
+    std::map<QString, QByteArray> newer;
+    ASSERT_NO_FATAL_FAILURE(convertTwice(earlier, newer));
     ASSERT_EQ(newer.size(), earlier.size());
     for (const char* ext : {"DAB", "DAT", "DAC", "CIT", "BPD"}) {
         const QString name = QStringLiteral("3M0123.") + QLatin1String(ext);
@@ -359,27 +372,30 @@ TEST_F(ConversionFaultsTest, ARecordOfAFileNoCommitWritesIsNotFollowed) {
         WriteFileBytes(dir.filePath(name + QStringLiteral(".~bakEEEEEE")), bytes);
         WriteFileBytes(dir.filePath(name + QStringLiteral(".~tmpAAAAAA")), "new file");
     }
-    // Source (of Size bytes) over Target, the earlier Target kept at its backup name.
-    const auto line = [&earlier](const QByteArray& Source, qsizetype Size, const QString& Target) {
+    const auto sha = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    // Source (the new file, of these bytes) over Target, the earlier Target kept at its backup name.
+    const auto line = [&](const QByteArray& Source, const QByteArray& New, const QString& Target) {
         const QByteArray& bytes = earlier.at(Target);
         const QByteArray target = QUrl::toPercentEncoding(Target, "/");
-        return Source + '\t' + target + '\t' + target + ".~bakEEEEEE\t" + QByteArray::number(Size) + '\t' +
-               QByteArray::number(bytes.size()) + '\t' +
-               QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
+        return Source + '\t' + target + '\t' + target + ".~bakEEEEEE\t" + QByteArray::number(New.size()) +
+               '\t' + sha(New) + '\t' + QByteArray::number(bytes.size()) + '\t' + sha(bytes) + '\n';
     };
     const auto sealed = [](const QByteArray& Kind, const QByteArray& Line) {
-        const QByteArray body = "commit record 3\nkind " + Kind + '\n' + Line + "end\n";
+        const QByteArray body = "commit record 4\nkind " + Kind + '\n' + Line + "end\n";
         return body + "checksum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
     };
     const auto replace = [&](const QString& Target) {
-        return sealed("replace", line(QUrl::toPercentEncoding(Target, "/") + ".~tmpAAAAAA", 8, Target));
+        return sealed("replace",
+                      line(QUrl::toPercentEncoding(Target, "/") + ".~tmpAAAAAA", "new file", Target));
     };
     const QByteArray records[] = {
         replace(QStringLiteral("3M0123.MID")),
         replace(QStringLiteral("3M0123.DAD")),
         replace(QStringLiteral("1#3M0123.DAD")),
         replace(QStringLiteral("3/SSD/x1_3M0123.SSD")),
-        sealed("rename", line("3M0123.DAD", raw.size(), QStringLiteral("1#3M0123.DAD"))),
+        sealed("rename", line("3M0123.DAD", raw, QStringLiteral("1#3M0123.DAD"))),
     };
     const QString recordPath = dir.filePath(QStringLiteral("3M0123.~commit"));
     const QString measurement = dir.filePath(QStringLiteral("3M0123"));
@@ -402,6 +418,269 @@ TEST_F(ConversionFaultsTest, ARecordOfAFileNoCommitWritesIsNotFollowed) {
                 measurement + QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
                 QStringLiteral(", then move ") + recordPath +
                 QStringLiteral(" out of its folder and try again.\rTerminating conversion!"));
+    }
+}
+
+// A record whose files show that it is not what its commit left is not followed at the
+// conversion's start: a file put at a target the commit had done (after a real kill, the new
+// .DAT replaced by a file of another size, written in place, renamed over it or a second name of
+// a file elsewhere), a "backup" of its true size and content that would be put back over a data
+// file that is no file of the commit, the raw file moved to a number without its report, a move
+// to a number that is not the first free one or a "done" move whose numbered file is an older one
+// of the same size. The file put there keeps its content under its name, nothing else changes,
+// and the log and the box say why.
+TEST_F(ConversionFaultsTest, ARecordItsFilesDoNotProveIsNotFollowed) {
+    std::map<QString, QByteArray> earlier;
+    std::map<QString, QByteArray> newer;
+    ASSERT_NO_FATAL_FAILURE(convertTwice(earlier, newer));
+    const QString dat = path(QStringLiteral("DAT"));
+    const QByteArray newDat = newer.at(QStringLiteral("3M0123.DAT"));
+    ASSERT_NE(newDat, earlier.at(QStringLiteral("3M0123.DAT")));
+    // The first stop at which the new .DAT is in place and the record still there.
+    int datRenamed = 0;
+    for (int stop = 1; datRenamed == 0; ++stop) {
+        ASSERT_LT(stop, 40);
+        restore(earlier);
+        StopCommitAt(stop);
+        ASSERT_FALSE(convertWithReport());
+        SetCommitFaultHook({});
+        if (ReadFileBytes(dat) == newDat)
+            datRenamed = stop;
+    }
+    const auto killAfterTheDat = [&] {
+        restore(earlier);
+        StopCommitAt(datRenamed);
+        ASSERT_FALSE(convertWithReport());
+        SetCommitFaultHook({});
+        ASSERT_EQ(ReadFileBytes(dat), newDat);
+        ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("~commit"))));
+    };
+    const QByteArray usersFile = "a data file of the user's own\r\n";
+    ASSERT_NE(usersFile.size(), newDat.size());
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.DAT"));
+
+    const auto sha = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const auto writeRecord = [&](const QByteArray& Lines) {
+        const QByteArray body = "commit record 4\n" + Lines + "end\n";
+        WriteFileBytes(path(QStringLiteral("~commit")),
+                       body + "checksum " +
+                           QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
+    };
+    // The rename of "3M0123.<Ext>" (Bytes) to "<Number>#3M0123.<Ext>", as the retrieval records it.
+    const auto move = [&](const QByteArray& Ext, int Number, const QByteArray& Bytes) {
+        return "3M0123." + Ext + '\t' + QByteArray::number(Number) + "%233M0123." + Ext + "\t\t" +
+               QByteArray::number(Bytes.size()) + '\t' + sha(Bytes) + "\t\t\n";
+    };
+    const QByteArray dad = newer.at(QStringLiteral("3M0123.DAD"));
+    const QByteArray report = "the retrieval's report\r\n";
+    const QByteArray older(dad.size(), 'o');
+    // The last conversion's set and a retrieval's report; the raw file moved (or gone) as a row says.
+    const auto retrieved = [&](const QString& Moved, const QByteArray& Bytes) {
+        restore(newer);
+        WriteFileBytes(path(QStringLiteral("MIT")), report);
+        QFile::remove(path(QStringLiteral("DAD")));
+        WriteFileBytes(dir.filePath(Moved), Bytes);
+    };
+
+    const QString notOwn = QStringLiteral("a file it names is not the one its commit made");
+    const QString numberNotFree =
+        QStringLiteral("it would move files to a number that is not the first free one");
+    struct Case {
+        const char* Name;
+        std::function<void()> Make; // the folder as the next run finds it
+        QString Reason;
+    };
+    const Case cases[] = {
+        {"another size written in place at the new .DAT",
+         [&] {
+             killAfterTheDat();
+             WriteFileBytes(dat, usersFile);
+         },
+         notOwn},
+        {"another size renamed over the new .DAT",
+         [&] {
+             killAfterTheDat();
+             WriteFileBytes(outside, usersFile);
+             ASSERT_EQ(::rename(QFile::encodeName(outside).constData(), QFile::encodeName(dat).constData()),
+                       0);
+         },
+         notOwn},
+        {"a second name of a file elsewhere at the new .DAT",
+         [&] {
+             killAfterTheDat();
+             WriteFileBytes(outside, usersFile);
+             ASSERT_TRUE(QFile::remove(dat));
+             ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(dat).constData()), 0);
+         },
+         notOwn},
+        {"a done rename of the .DAT, a backup of other bytes, the new file's size wrong",
+         [&] {
+             restore(newer);
+             const QByteArray planted = "not the data file of any commit\r\n";
+             WriteFileBytes(path(QStringLiteral("DAT.~bakEEEEEE")), planted);
+             writeRecord("kind replace\n3M0123.DAT.~tmpAAAAAA\t3M0123.DAT\t3M0123.DAT.~bakEEEEEE\t" +
+                         QByteArray::number(newDat.size() + 1) + '\t' + sha(newDat) + '\t' +
+                         QByteArray::number(planted.size()) + '\t' + sha(planted) + '\n');
+         },
+         notOwn},
+        {"the raw file alone moved to 9999, its report there",
+         [&] {
+             retrieved(QStringLiteral("9999#3M0123.DAD"), dad);
+             writeRecord("kind rename\n" + move("DAD", 9999, dad));
+         },
+         QStringLiteral("it would move a file without the files that go with it")},
+        {"a done move to 5 whose raw file is an older one of its size",
+         [&] {
+             retrieved(QStringLiteral("5#3M0123.DAD"), older);
+             writeRecord("kind rename\n" + move("DAD", 5, dad) + move("MIT", 5, report));
+         },
+         notOwn},
+        {"the raw file and report moved to 3 while 1 is free",
+         [&] {
+             retrieved(QStringLiteral("3#3M0123.DAD"), dad);
+             writeRecord("kind rename\n" + move("DAD", 3, dad) + move("MIT", 3, report));
+         },
+         numberNotFree},
+        {"a done move to 1, the first free, whose raw file is an older one of its size",
+         [&] {
+             retrieved(QStringLiteral("1#3M0123.DAD"), older);
+             writeRecord("kind rename\n" + move("DAD", 1, dad) + move("MIT", 1, report));
+         },
+         notOwn},
+    };
+    const QString recordPath = path(QStringLiteral("~commit"));
+    const QString measurement = dir.filePath(QStringLiteral("3M0123"));
+    const auto inodeOf = [](const QString& Path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        ASSERT_FALSE(HasFatalFailure());
+        // The next run of the program.
+        ForgetSweptFolders();
+        const auto before = snapshot();
+        const ino_t datFile = inodeOf(dat);
+        const size_t boxes = presenter->CallCount();
+        const qsizetype logged = ReadFileBytes(EventLog::LogFileName()).size();
+        const QString refused = recordPath + QStringLiteral(" was not followed: ") + c.Reason +
+                                QStringLiteral(".\rNo data file of the measurement ") + measurement +
+                                QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
+                                QStringLiteral(", then move ") + recordPath +
+                                QStringLiteral(" out of its folder and try again.");
+
+        TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+        EXPECT_EQ(snapshot(), before);
+        const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()).mid(logged));
+        EXPECT_TRUE(log.contains(QStringLiteral("]Conversion: ") +
+                                 QString(refused).replace(u'\r', QStringLiteral("\r\n")) +
+                                 QStringLiteral("\r\n")))
+            << log.toStdString();
+        // The conversion itself: where the raw file was moved away it stops at reading it, else at
+        // its commit, which meets the record again.
+        const bool rawThere = QFileInfo::exists(path(QStringLiteral("DAD")));
+        EXPECT_FALSE(convertWithReport());
+
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(inodeOf(dat), datFile);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        if (rawThere) {
+            EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("File handle error"));
+            EXPECT_EQ(presenter->Calls().back().Text, refused + QStringLiteral("\rTerminating conversion!"));
+        } else {
+            EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("DAD File Not Found"));
+        }
+    }
+}
+
+// The record of a sound recorder's conversion is judged by the measurement it lies beside, never
+// by the recorder connected now: its commit killed between two renames (the sound files in
+// 0123/SSD among them) is completed at the next conversion's start with no recorder connected or
+// another one current, or undone where a new file still to be moved was cut short; either way
+// the new set or the earlier one, byte for byte, and no record left.
+using SoundCommitTest = sensorfixture::SoundFixture;
+
+TEST_F(SoundCommitTest, AKilledSoundCommitIsRecoveredWhicheverRecorderIsCurrent) {
+    struct HookReset {
+        ~HookReset() { SetCommitFaultHook({}); }
+    } reset;
+    using Tree = std::map<QString, QByteArray>;
+    const auto tree = [this] { return FolderTree(dir.path()); };
+    const auto restore = [this](const Tree& T) { RestoreFolder(dir.path(), T); };
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    writeDad(record({101, 102}));
+    const Tree earlier = tree();
+    ASSERT_TRUE(convert());
+    const Tree newer = tree();
+    const QString sound = QStringLiteral("0123/SSD/1_3M0123.SSD");
+    ASSERT_TRUE(earlier.count(sound) && newer.count(sound));
+    ASSERT_NE(newer.at(sound), earlier.at(sound));
+
+    // Killed between two renames: a sound file already new, a new file still to be moved.
+    Tree killed;
+    QString waiting;
+    for (int stop = 1; killed.empty(); ++stop) {
+        ASSERT_LT(stop, 60);
+        restore(earlier);
+        StopCommitAt(stop);
+        ASSERT_FALSE(convert());
+        SetCommitFaultHook({});
+        const Tree state = tree();
+        const auto temporary = std::find_if(state.begin(), state.end(), [](const auto& File) {
+            return File.first.contains(QStringLiteral(".~tmp"));
+        });
+        if (state.at(sound) == newer.at(sound) && temporary != state.end()) {
+            killed = state;
+            waiting = temporary->first;
+        }
+    }
+    // The record names the sound files: only the rows of the measurement's sound folder let it be followed.
+    ASSERT_TRUE(killed.count(QStringLiteral("3M0123.~commit")));
+    ASSERT_TRUE(killed.at(QStringLiteral("3M0123.~commit")).contains("\t0123/SSD/1_3M0123.SSD\t"));
+
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+    } recorders[] = {
+        {"no recorder connected", [] { ResetCurrentLogger(); }},
+        {"another recorder current",
+         [] {
+             CurrentLogger->SetSerialNumber(456);
+             CurrentLogger->UpdateRecorderName();
+         }},
+    };
+    for (const auto& r : recorders) {
+        SCOPED_TRACE(r.What);
+        for (const bool cutShort : {false, true}) {
+            SCOPED_TRACE(cutShort ? "a new file cut short" : "as the kill left it");
+            restore(killed);
+            if (cutShort) {
+                QFile f(dir.filePath(waiting));
+                ASSERT_TRUE(f.resize(f.size() - 1));
+            }
+            r.Make();
+            ForgetSweptFolders();
+            const qsizetype logged = ReadFileBytes(EventLog::LogFileName()).size();
+
+            TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+
+            EXPECT_EQ(tree(), cutShort ? earlier : newer);
+            const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()).mid(logged));
+            EXPECT_TRUE(log.contains(
+                (cutShort
+                     ? QStringLiteral("]Conversion: undid the interrupted commit of the files of ")
+                     : QStringLiteral("]Conversion: completed the interrupted commit of the files of ")) +
+                path(QStringLiteral("MID")) + QStringLiteral("\r\n")))
+                << log.toStdString();
+            // The sound recorder current again.
+            CreateCurrentLogger(AllModels());
+            useSonic(9);
+        }
     }
 }
 

@@ -30,6 +30,8 @@
 #include <limits>
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace {
 
 RArrayOfLoggerType allModels() {
@@ -724,4 +726,32 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
     EXPECT_FALSE(nowhere.StreamRowsTo(path(QStringLiteral("no/dir/rows.tmp")), QStringLiteral("\t"), dataFormat()));
     EXPECT_TRUE(nowhere.errorText().contains(u"no/dir/rows.tmp"));
     EXPECT_FALSE(nowhere.StreamsRows());
+}
+
+// A streamed table's rows file that becomes the saved file by a rename takes the mode of the
+// file it replaces (0640 here), not the one it was made with.
+TEST_F(DataTest, RowsFileRenamedIntoPlaceTakesTheReplacedFilesMode) {
+    const QString target = path(QStringLiteral("kept.BPD"));
+    WriteFileBytes(target, QByteArray("the earlier table\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    TData d;
+    d.SetChannelCount(1);
+    const QString rowsPath = path(QStringLiteral("rows.tmp"));
+    ASSERT_TRUE(d.StreamRowsTo(rowsPath, QStringLiteral("\t"), dataFormat()));
+    ASSERT_EQ(::chmod(QFile::encodeName(rowsPath).constData(), 0666), 0);
+    const std::vector<std::optional<double>> v{1.0};
+    for (int i = 0; i < 20000; ++i) {
+        d.AddRow(static_cast<uint32_t>(i + 1), v, 42000.0);
+        if (i == 0)
+            d.ExpectRows(20000);
+    }
+    ASSERT_TRUE(d.SaveToFile(QStringLiteral("\t"), dataFormat(), target)) << d.errorText().toStdString();
+    EXPECT_FALSE(QFile::exists(rowsPath)); // renamed, not copied
+    const QStringList lines = readLines(target);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith(u"20000\t")) << lines.last().toStdString();
+    struct stat saved {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &saved), 0);
+    EXPECT_TRUE(S_ISREG(saved.st_mode));
+    EXPECT_EQ(saved.st_mode & 07777, 0640u);
 }

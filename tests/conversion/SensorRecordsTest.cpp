@@ -29,6 +29,7 @@
 #include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
@@ -57,6 +58,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1078,6 +1080,7 @@ TEST_F(SoundFixture, EachBlockedSoundFileTakesTheXName) {
     }
 }
 
+
 // The commit of a sound model's conversion, as the conversion writes it (the data files beside
 // the measurement, the SSD, SFS and summary in 0123/SSD, the summary under its "x" name), killed
 // after any change it makes, with and without hard links: the start of the next conversion
@@ -1088,22 +1091,7 @@ TEST_F(SoundFixture, AKilledCommitOfTheSoundFilesIsCompletedByTheNextConversion)
     } reset;
     using Tree = std::map<QString, QByteArray>;
     const auto tree = [this] { return FolderTree(dir.path()); };
-    const auto restore = [this](const Tree& T) {
-        for (const QString& name :
-             QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            const QString p = dir.filePath(name);
-            if (QFileInfo(p).isDir())
-                QDir(p).removeRecursively();
-            else
-                QFile::remove(p);
-        }
-        for (const auto& [name, bytes] : T) {
-            if (bytes == "<dir>")
-                ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
-            else
-                WriteFileBytes(dir.filePath(name), bytes);
-        }
-    };
+    const auto restore = [this](const Tree& T) { RestoreFolder(dir.path(), T); };
     ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC"))));
     writeDad(record({101}));
     ASSERT_TRUE(convert());
@@ -1131,6 +1119,59 @@ TEST_F(SoundFixture, AKilledCommitOfTheSoundFilesIsCompletedByTheNextConversion)
         EXPECT_EQ(tree(), newer);
         EXPECT_GT(kills, 10);
     }
+}
+
+// A conversion killed before its commit wrote its record leaves the temporaries of its sound
+// files in 0123/SSD (and of its data files beside the measurement), which no record names. The
+// next run's conversion takes every one of them away and writes the sound files whole, as one
+// that was not killed does. The kill is real: a child process ends as the summary's temporary
+// is asked for, once the SSD and every SFS are written.
+TEST_F(SoundFixture, WhatAConversionKilledBeforeItsRecordLeftGoesAtTheNextConversion) {
+    using Tree = std::map<QString, QByteArray>;
+    const auto tree = [this] { return FolderTree(dir.path()); };
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    writeDad(record({101, 102, 103, 104}));
+    const Tree earlier = tree();
+    ASSERT_TRUE(convert());
+    const Tree newer = tree();
+    ASSERT_TRUE(newer.count(QStringLiteral("0123/SSD/1_4_1_3M0123.SFS")));
+
+    ASSERT_NO_FATAL_FAILURE(RestoreFolder(dir.path(), earlier));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetOutputFaultHook([](TOutputStage Stage, const QString& Target) {
+            if (Stage == TOutputStage::Create && Target.endsWith(QStringLiteral(".SSC")))
+                _exit(42);
+            return true;
+        });
+        convert();
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42) << "the child did not reach the summary";
+
+    // The earlier files as they were, and beside them temporaries only: the SSD's and the four
+    // SFS' in the sound folder.
+    const Tree killed = tree();
+    QStringList sound;
+    for (const auto& [name, bytes] : killed) {
+        if (earlier.count(name)) {
+            EXPECT_EQ(bytes, earlier.at(name)) << name.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(name.contains(QStringLiteral(".~tmp"))) << name.toStdString();
+        if (name.startsWith(QStringLiteral("0123/SSD/")))
+            sound << name;
+    }
+    EXPECT_EQ(sound.size(), 5) << sound.join(u' ').toStdString();
+
+    ForgetSweptFolders(); // the next run
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(tree(), newer);
 }
 
 // A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound

@@ -109,13 +109,21 @@ TEST_F(EventLogTest, FirstWriteMovesTheOldLogIntoTheLogFolder) {
 }
 
 // An old log that is no regular file of its own is not moved (a link, a FIFO or a folder taken
-// into the log folder would take every line after it): it stays, nothing it leads to is read or
-// written, and the new log's first line says why, once; so does the standard error.
+// into the log folder would take every line after it; a file with another name would have
+// every line after it refused): it stays, nothing it leads to is read or written, and the new
+// log's first line says why, once; so does the standard error.
 TEST_F(EventLogTest, AnOldLogThatIsNoRegularFileStaysAndTheNewLogSaysWhy) {
     const QString outside = dir.path() + "/outside";
     ASSERT_NO_FATAL_FAILURE(WriteFileBytes(outside, "[2020-01-01 00:00:00]outside\r\n"));
+    std::vector<TPlantedKind> kinds(PlantedKinds().begin(), PlantedKinds().end());
+    kinds.push_back({"a hard link to a file outside",
+                     [](const QString& At, const QString& Outside) {
+                         return ::link(QFile::encodeName(Outside).constData(),
+                                       QFile::encodeName(At).constData()) == 0;
+                     },
+                     S_IFREG, "it has another name (a hard link), which would be written too"});
     int n = 0;
-    for (const TPlantedKind& p : PlantedKinds()) {
+    for (const TPlantedKind& p : kinds) {
         SCOPED_TRACE(p.What);
         const QString root = dir.path() + "/install" + QString::number(++n);
         ASSERT_TRUE(QDir().mkpath(root));

@@ -8,6 +8,7 @@
 #include "core/GroupUtils.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "support/FakeShell.h"
@@ -28,10 +29,12 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +109,29 @@ QByteArray record(const QByteArray& alias, const QByteArray& description, uint8_
     return r;
 }
 
+// Runs Work in a child process that is killed as it puts on disk the new bytes of the file at
+// KilledAt: they are whole in its temporary, which is not yet renamed. False when the child did
+// not get there.
+bool RunKilledAtTheSyncOf(const QString& KilledAt, const std::function<void()>& Work) {
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        SetSyncFaultHook([KilledAt](const QString& Path) {
+            if (Path == KilledAt)
+                _exit(42);
+            return 0;
+        });
+        try {
+            Work();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
 class RecordingListener : public IGroupListener {
 public:
     void GroupChanged(TLoggerGroup&, uint8_t Event) override { events.emplace_back('G', Event); }
@@ -135,6 +161,26 @@ protected:
         AppPaths::reset();
     }
     QString groups() const { return dir.path() + "/Groups"; }
+    // Every file and folder a hand-off or a settings save may change, by its path: the groups'
+    // and the recorders' folders.
+    std::map<QString, QByteArray> handedFiles() const {
+        std::map<QString, QByteArray> files;
+        for (const QString& folder : {groups(), TypeDataDir}) {
+            for (const auto& [name, bytes] : FolderTree(folder))
+                files[folder + "/" + name] = bytes;
+        }
+        return files;
+    }
+    void restoreHandedFiles(const std::map<QString, QByteArray>& Files) const {
+        for (const QString& folder : {groups(), TypeDataDir})
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        for (const auto& [path, bytes] : Files) {
+            if (bytes == "<dir>")
+                ASSERT_TRUE(QDir().mkpath(path));
+            else
+                ASSERT_NO_FATAL_FAILURE(WriteFile(path, bytes));
+        }
+    }
     QString log() const { return QString::fromLatin1(ReadFileBytes(EventLog::LogFileName())); }
     void nameGroup(int seq, const QString& name) {
         IniFile ini(TCurrentLogger::MakeIniFileName(KvoBrivoNr, 123));
@@ -510,6 +556,66 @@ TEST_F(LoggerGroupTest, AHandOffWritesOnlyARegularFileOfTheGroup) {
             EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
             Unplant(at);
         }
+    }
+}
+
+// A hand-off killed before its rename leaves the temporary of a member's copy in the group's data
+// folder, or of the group file in Groups; a save of a recorder's settings file leaves one in the
+// recorder's folder. The next run's hand-off or save there takes it away, and every file is the
+// one a hand-off that was not killed writes, byte for byte.
+TEST_F(LoggerGroupTest, WhatAKilledHandOffOrSaveLeftGoesAtTheNextOne) {
+    auto g = TLoggerGroup::CreateNew("Site", 2, true, {FileGroupListener}, "");
+    PGroupMember m = g->AddMember("a", "", KvoBrivoNr, 123, 4, 0);
+    StartBasePath = dir.path() + "/data/4T";
+    shell.files.MidFileName = dir.path() + "/data/4T.MID";
+    presenter->DefaultAnswer = IDYES; // "Override previous DAT file?"
+    for (const char* ext : {".MDD", ".DAB", ".DAT"}) {
+        ASSERT_NO_FATAL_FAILURE(WriteFile(dir.path() + "/data/4T" + ext, QByteArray("new ") + ext));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(m->MemberFileName(ext), QByteArray("earlier ") + ext));
+    }
+    ASSERT_NO_FATAL_FAILURE(nameGroup(4, "Earlier"));
+    const QString grp = groups() + "/Site.GRP";
+    const QString ini = TCurrentLogger::MakeIniFileName(KvoBrivoNr, 123);
+    const auto earlier = handedFiles();
+    ASSERT_TRUE(earlier.count(grp) && earlier.count(ini));
+
+    const struct {
+        const char* what;
+        std::function<void()> work;
+        QString killedAt;
+    } cases[] = {
+        {"the start's hand-off, at its copy", [&] { StoreMddInGroup(*m); }, m->MemberFileName(".MDD")},
+        {"the start's hand-off, at the group file", [&] { StoreMddInGroup(*m); }, grp},
+        {"the retrieval's hand-off, at its copy", [&] { StoreDabInGroup(*m); }, m->MemberFileName(".DAB")},
+        {"the retrieval's hand-off, at the group file", [&] { StoreDabInGroup(*m); }, grp},
+        {"the conversion's hand-off, at its copy", [&] { StoreDatInGroup(*m); }, m->MemberFileName(".DAT")},
+        {"the conversion's hand-off, at the group file", [&] { StoreDatInGroup(*m); }, grp},
+        {"a member's new alias", [&] { m->SetAlias("renamed"); }, grp},
+        {"the recorder's settings", [&] { nameGroup(4, "Site"); }, ini},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(restoreHandedFiles(earlier));
+        c.work();
+        const auto whole = handedFiles();
+        ASSERT_NE(whole.at(c.killedAt), earlier.at(c.killedAt));
+
+        ASSERT_NO_FATAL_FAILURE(restoreHandedFiles(earlier));
+        ASSERT_TRUE(RunKilledAtTheSyncOf(c.killedAt, c.work));
+        // What the kill left: the new file, whole, at a temporary's name beside it.
+        QStringList left;
+        for (const auto& [path, bytes] : handedFiles()) {
+            if (!earlier.count(path)) {
+                left << path;
+                EXPECT_EQ(bytes, whole.at(c.killedAt)) << path.toStdString();
+            }
+        }
+        ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        EXPECT_TRUE(left[0].startsWith(c.killedAt + ".~tmp")) << left[0].toStdString();
+
+        ForgetSweptFolders(); // the next run
+        c.work();
+        EXPECT_EQ(handedFiles(), whole);
     }
 }
 

@@ -894,11 +894,12 @@ TEST_F(ConnectTest, NextConnectRemovesTheTemporariesAKilledConnectLeftOfTheRecor
     ASSERT_EQ(killed.size(), recorderFiles.size());
 
     // Not a temporary of a save, and a link named like one: they stay, as does the link's file.
+    // A killed save's temporary of another file goes too, at the run's first save in the folder.
     const QString outside = dir.filePath("outside.txt");
     WriteFileBytes(outside, "not ours");
     ASSERT_TRUE(QFile::link(outside, DataFile(RecorderName() + ".RID.~tmpLinked")));
     WriteFileBytes(DataFile(RecorderName() + ".RID.~tmpShort"), "keep");
-    WriteFileBytes(DataFile("notes.RID.~tmpABCDEF"), "keep");
+    WriteFileBytes(DataFile("notes.RID.~tmpABCDEF"), "killed");
 
     EXPECT_TRUE(Connect());
 
@@ -909,7 +910,7 @@ TEST_F(ConnectTest, NextConnectRemovesTheTemporariesAKilledConnectLeftOfTheRecor
     EXPECT_TRUE(QFileInfo(DataFile(RecorderName() + ".RID.~tmpLinked")).isSymLink());
     EXPECT_EQ(ReadFileBytes(outside), QByteArray("not ours"));
     EXPECT_EQ(ReadFileBytes(DataFile(RecorderName() + ".RID.~tmpShort")), QByteArray("keep"));
-    EXPECT_EQ(ReadFileBytes(DataFile("notes.RID.~tmpABCDEF")), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(DataFile("notes.RID.~tmpABCDEF")));
     EXPECT_EQ(EventLogLines()
                   .filter("Connect: removed 7 temporary files of an interrupted run beside " +
                           DataFile(RecorderName()))

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -820,9 +821,9 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
 }
 
 // A raw file, report or download .part that is no regular file stops the retrieval before
-// anything moves or is asked of the recorder: one box that leads with that name and what is at
-// it (nothing was kept, so nothing says so), the same lines in the log, and the window's counts
-// of the earlier retrieval gone, since this one retrieved nothing.
+// anything moves or is asked of the recorder: one box that leads with that name, what is at it
+// and what to do (nothing was kept, so nothing says so), the same lines in the log, and the
+// window's counts of the earlier retrieval gone, since this one retrieved nothing.
 TEST_F(RetrieveTest, ANameThatIsNoRegularFileLeadsTheRefusal) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
@@ -862,7 +863,8 @@ TEST_F(RetrieveTest, ANameThatIsNoRegularFileLeadsTheRefusal) {
 
         ASSERT_EQ(presenter->CallCount(), boxes + 1);
         EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
-        const QString text = at + ": " + c.reason + "\rNo data was retrieved";
+        const QString text =
+            at + ": " + c.reason + "\rRemove or rename it and retrieve again\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls().back().Text, text);
         EXPECT_TRUE(EventLogText().mid(logged).contains("]" + QString(text).replace('\r', "\r\n") + "\r\n"))
             << EventLogText().mid(logged).toStdString();
@@ -913,9 +915,14 @@ TEST_F(RetrieveTest, AConversionThatFailsAfterTheDownloadIsLoggedWithItsBox) {
 // A commit record a retrieval meets is input: one naming a file outside the measurement's folder
 // is not followed, nor is a whole one, with its checksum, that would move the raw file over the
 // earlier retrieval's (which has no backup, or a whole copy at its backup name: the move never
-// goes over a file) or undo the move with a "backup" that is a second name of a file outside. The run stops
-// before the download, the box names the measurement and the record, says that no data file changed and what
-// to do, the log says nothing was completed or undone, and no file inside or outside changes.
+// goes over a file) or undo the move with a "backup" that is a second name of a file outside.
+// Nor is one whose files show it is not what its commit left: the raw file moved to a number
+// without its report (the report still there, so the two would end apart), a move to a number
+// that is not the first free one, a "done" move whose numbered file is an older one of the same
+// size, or a data file's commit whose "backup" of its true size and content would be put back
+// over a data file that is no file of the commit. The run stops before the download, the box
+// names the measurement and the record, says that no data file changed and what to do, the log
+// says so too and that nothing was completed or undone, and no file inside or outside changes.
 TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
@@ -926,40 +933,102 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     ASSERT_TRUE(QDir().mkpath(outside));
     WriteFileBytes(outside + "/victim.txt", QByteArray("victim"));
     const QString base = mid.completeBaseName();
+    const QByteArray name = base.toUtf8();
     const QString record = mid.path() + '/' + base + ".~commit";
     const QString outsideBackup = mid.path() + "/1#" + base + ".DAD.~bakAAAAAA";
-    const auto sealed = [](const QByteArray& Body) {
-        return Body + "checksum " + QCryptographicHash::hash(Body, QCryptographicHash::Sha256).toHex() + '\n';
+    const auto sealed = [](const QByteArray& Lines) {
+        const QByteArray body = "commit record 4\n" + Lines + "end\n";
+        return body + "checksum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
     };
-    // The raw file's size, and one more: a size that lies, so that the move would be undone.
-    const qint64 rawSize = QFileInfo(SeqFile("DAD")).size();
-    const QByteArray move = base.toUtf8() + ".DAD\t1%23" + base.toUtf8() + ".DAD\t";
+    const auto sha = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    // The raw file and the report of the last retrieval, and an older raw file of the raw file's
+    // size.
+    const QByteArray raw = ReadFileBytes(SeqFile("DAD"));
+    const QByteArray report = ReadFileBytes(SeqFile("MIT"));
+    const QByteArray older(raw.size(), 'o');
+    ASSERT_NE(older, raw);
+    // The rename of "<base>.<Ext>" (Bytes) to "<Number>#<base>.<Ext>", as the retrieval's commit
+    // records it.
+    const auto move = [&](const QByteArray& Ext, int Number, const QByteArray& Bytes) {
+        return name + '.' + Ext + '\t' + QByteArray::number(Number) + "%23" + name + '.' + Ext + "\t\t" +
+               QByteArray::number(Bytes.size()) + '\t' + sha(Bytes) + "\t\t\n";
+    };
+    // The raw file's move to 1 with a backup, which no move has; the rows say the raw file's size,
+    // or one more (a size that lies, so that the move would be undone).
+    const QByteArray moveWithBackup = name + ".DAD\t1%23" + name + ".DAD\t";
     const QByteArray kept = ReadFileBytes(NumberedFile(1, "DAD"));
+    ASSERT_NE(kept, "<missing>");
     const QString keptCopy = mid.path() + "/1#" + base + ".DAD.~bakEEEEEE";
+    // A data file's commit, its rename done: the .DAT of the last retrieval said to be a new file
+    // of another size, a file of other bytes at its backup name with their true size and SHA-256.
+    const QByteArray dat = ReadFileBytes(SeqFile("DAT"));
+    const QByteArray planted = "not the data file of any commit\r\n";
+    const QByteArray plantedBackup = name + ".DAT.~bakEEEEEE";
+    using Files = std::map<QString, std::optional<QByteArray>>;
+    const QString dad = base + ".DAD";
     struct Case {
         const char* name;
         QByteArray text;
         bool linkOutside; // a hard link to the outside file at the earlier raw file's backup name
         QString reason;
         bool copyKept = false; // a whole copy of the earlier raw file at its backup name
+        // For this row the folder's names put there with these bytes, or taken away (none).
+        Files files = {};
     };
     const Case cases[] = {
         {"a file outside the folder, no checksum",
-         "commit record 1\nkind replace\n../../outside/victim.txt\t" + base.toUtf8() + ".ZZZ\t\t999\nend\n",
-         false, "it is damaged"},
+         "commit record 1\nkind replace\n../../outside/victim.txt\t" + name + ".ZZZ\t\t999\nend\n", false,
+         "it is damaged"},
         {"the raw file moved over the earlier one, which has no backup",
-         sealed("commit record 3\nkind rename\n" + move + "\t" + QByteArray::number(rawSize) + "\t\t\nend\n"),
-         false, "it would replace a file that has no whole backup"},
+         sealed("kind rename\n" + move("DAD", 1, raw)), false,
+         "it would replace a file that has no whole backup"},
         {"the move undone with a backup that is the outside file",
-         sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakAAAAAA\t" +
-                QByteArray::number(rawSize + 1) + "\t6\t" +
-                QCryptographicHash::hash("victim", QCryptographicHash::Sha256).toHex() + "\nend\n"),
+         sealed("kind rename\n" + moveWithBackup + "1%23" + name + ".DAD.~bakAAAAAA\t" +
+                QByteArray::number(raw.size() + 1) + '\t' + sha(raw) + "\t6\t" + sha("victim") + '\n'),
          true, "it would change a file that no commit of the measurement writes"},
         {"the raw file moved over the earlier one, a whole copy of it at its backup name",
-         sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakEEEEEE\t" +
-                QByteArray::number(rawSize) + "\t" + QByteArray::number(kept.size()) + "\t" +
-                QCryptographicHash::hash(kept, QCryptographicHash::Sha256).toHex() + "\nend\n"),
+         sealed("kind rename\n" + moveWithBackup + "1%23" + name + ".DAD.~bakEEEEEE\t" +
+                QByteArray::number(raw.size()) + '\t' + sha(raw) + '\t' + QByteArray::number(kept.size()) +
+                '\t' + sha(kept) + '\n'),
          false, "it would change a file that no commit of the measurement writes", true},
+        {"the raw file alone moved to 9999, its report there",
+         sealed("kind rename\n" + move("DAD", 9999, raw)), false,
+         "it would move a file without the files that go with it", false,
+         Files{{dad, std::nullopt}, {"9999#" + dad, raw}}},
+        {"the raw file alone moved to 3 while 1 is free, its report there",
+         sealed("kind rename\n" + move("DAD", 3, raw)), false,
+         "it would move a file without the files that go with it", false,
+         Files{{dad, std::nullopt},
+               {"3#" + dad, raw},
+               {"1#" + dad, std::nullopt},
+               {"1#" + base + ".MIT", std::nullopt}}},
+        {"the raw file alone moved to 1 beside the earlier report there, its report there",
+         sealed("kind rename\n" + move("DAD", 1, raw)), false,
+         "it would move a file without the files that go with it", false,
+         Files{{dad, std::nullopt}, {"1#" + dad, raw}}},
+        {"the raw file and report moved to 3 while 1 is free",
+         sealed("kind rename\n" + move("DAD", 3, raw) + move("MIT", 3, report)), false,
+         "it would move files to a number that is not the first free one", false,
+         Files{{dad, std::nullopt},
+               {"3#" + dad, raw},
+               {"1#" + dad, std::nullopt},
+               {"1#" + base + ".MIT", std::nullopt}}},
+        {"a done move to 5 whose raw file is an older one of its size",
+         sealed("kind rename\n" + move("DAD", 5, raw) + move("MIT", 5, report)), false,
+         "a file it names is not the one its commit made", false,
+         Files{{dad, std::nullopt}, {"5#" + dad, older}}},
+        {"a done move to 2, the first free, whose raw file is an older one of its size",
+         sealed("kind rename\n" + move("DAD", 2, raw) + move("MIT", 2, report)), false,
+         "a file it names is not the one its commit made", false,
+         Files{{dad, std::nullopt}, {"2#" + dad, older}}},
+        {"a data file's done rename undone by a backup of other bytes",
+         sealed("kind replace\n" + name + ".DAT.~tmpAAAAAA\t" + name + ".DAT\t" + plantedBackup + '\t' +
+                QByteArray::number(dat.size() + 1) + '\t' + sha(dat) + '\t' +
+                QByteArray::number(planted.size()) + '\t' + sha(planted) + '\n'),
+         false, "a file it names is not the one its commit made", false,
+         Files{{QString::fromUtf8(plantedBackup), planted}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -971,10 +1040,17 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
         }
         if (c.copyKept)
             WriteFileBytes(keptCopy, kept);
+        Files replaced;
+        for (const auto& [file, bytes] : c.files) {
+            const QString at = mid.path() + '/' + file;
+            replaced[file] = QFileInfo::exists(at) ? std::optional(ReadFileBytes(at)) : std::nullopt;
+            QFile::remove(at);
+            if (bytes)
+                WriteFileBytes(at, *bytes);
+        }
         std::map<QString, QByteArray> before;
-        for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
-            before[name] = ReadFileBytes(mid.path() + '/' + name);
-        ASSERT_TRUE(before.count("1#" + base + ".DAD"));
+        for (const QString& file : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+            before[file] = ReadFileBytes(mid.path() + '/' + file);
         const size_t boxes = presenter->CallCount();
         const qsizetype logged = EventLogText().size();
 
@@ -983,23 +1059,30 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
         EXPECT_EQ(p.ModalResult, 3);
         EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), QByteArray("victim"));
         std::map<QString, QByteArray> after;
-        for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
-            after[name] = ReadFileBytes(mid.path() + '/' + name);
+        for (const QString& file : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+            after[file] = ReadFileBytes(mid.path() + '/' + file);
         EXPECT_EQ(after, before);
         ASSERT_EQ(presenter->CallCount(), boxes + 1);
         EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
         const QString measurement = mid.path() + '/' + base;
-        EXPECT_EQ(presenter->Calls().back().Text,
-                  record + " was not followed: " + c.reason + ".\rNo data file of the measurement " +
-                      measurement + " was changed.\rTo go on, check the files of " + measurement +
-                      ", then move " + record + " out of its folder and try again.\rNo data was retrieved");
+        const QString refused = record + " was not followed: " + c.reason +
+                                ".\rNo data file of the measurement " + measurement +
+                                " was changed.\rTo go on, check the files of " + measurement +
+                                ", then move " + record + " out of its folder and try again.";
+        EXPECT_EQ(presenter->Calls().back().Text, refused + "\rNo data was retrieved");
         const QString log = EventLogText().mid(logged);
+        EXPECT_TRUE(log.contains(QString(refused).replace('\r', "\r\n") + "\r\n")) << log.toStdString();
         EXPECT_FALSE(log.contains("completed the interrupted commit")) << log.toStdString();
         EXPECT_FALSE(log.contains("undid the interrupted commit")) << log.toStdString();
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         QFile::remove(record);
         QFile::remove(outsideBackup);
         QFile::remove(keptCopy);
+        for (const auto& [file, bytes] : replaced) {
+            QFile::remove(mid.path() + '/' + file);
+            if (bytes)
+                WriteFileBytes(mid.path() + '/' + file, *bytes);
+        }
     }
 }
 

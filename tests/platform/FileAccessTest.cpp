@@ -155,6 +155,13 @@ TEST_F(FileAccessTest, EveryWayOfOpeningTakesOnlyARegularFileAndNeverWritesOutsi
         {"CopyFileAtomically (the copy's source)",
          [this](const QString& p, QString& why) { return CopyFileAtomically(p, folder() + "/copy.MID", why); },
          false, true},
+        // Looks only, and must agree with the writing in place it tells of.
+        {"WhyNotWritableInPlace",
+         [](const QString& p, QString& why) {
+             why = WhyNotWritableInPlace(p);
+             return why.isEmpty();
+         },
+         false, false},
     };
     const struct {
         Kind kind;

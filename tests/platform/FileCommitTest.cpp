@@ -47,10 +47,7 @@ public:
     static TCommitTable table() {
         return {
             {TCommitKind::Replace, {}, {}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
-            {TCommitKind::Rename,
-             {},
-             QStringLiteral("[1-9][0-9]{0,3}#"),
-             {QStringLiteral("A"), QStringLiteral("B")}}};
+            {TCommitKind::Rename, {}, QStringLiteral("#"), {QStringLiteral("A"), QStringLiteral("B")}, 9999}};
     }
 
     Snapshot snapshot() const {
@@ -76,7 +73,7 @@ public:
         std::vector<TCommitRename> renames;
         for (const auto& [name, bytes] : std::map<QString, QByteArray>{
                  {QStringLiteral("s.A"), "new A"}, {QStringLiteral("s.B"), "new B"}, {QStringLiteral("s.C"), "new C"}}) {
-            const QString temporary = CreateTemporaryBeside(path(name));
+            const QString temporary = CreateTemporaryBeside(path(name)).path();
             EXPECT_FALSE(temporary.isEmpty());
             WriteFileBytes(temporary, bytes);
             renames.push_back({temporary, path(name)});
@@ -299,7 +296,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
          QStringLiteral("1234/SSD"),
          QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
          {"SFS"}},
-        {TCommitKind::Rename, {}, QStringLiteral("[1-9][0-9]{0,3}#"), {"DAD", "MIT"}},
+        {TCommitKind::Rename, {}, QStringLiteral("#"), {"DAD", "MIT"}, 9999},
     };
     // <dir>/victim.txt and <dir>/outside/victim.txt outside; the measurement 1M1234 in <dir>/m,
     // its earlier retrieval's raw file under number 1, and hard links to the outside file with
@@ -350,11 +347,27 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     const auto sealed = [&sha256](const QByteArray& Body) {
         return Body + "checksum " + sha256(Body) + '\n';
     };
-    const auto replace = [&sealed](const QByteArray& Lines) {
-        return sealed("commit record 3\nkind replace\n" + Lines + "end\n");
+    // A line written without the new file's SHA-256 gets that of the file at its source name
+    // (of nothing where there is none): what the commit would have found there.
+    const auto withNewHash = [&sha256, &files](const QByteArray& Lines) {
+        QByteArray out;
+        for (const QByteArray& line : Lines.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 6) {
+                const auto source = files.find(QString::fromUtf8(fields[0]));
+                fields.insert(4, sha256(source == files.end() ? QByteArray() : source->second));
+            }
+            out += fields.join('\t') + '\n';
+        }
+        return out;
     };
-    const auto rename = [&sealed](const QByteArray& Lines) {
-        return sealed("commit record 3\nkind rename\n" + Lines + "end\n");
+    const auto replace = [&sealed, &withNewHash](const QByteArray& Lines) {
+        return sealed("commit record 4\nkind replace\n" + withNewHash(Lines) + "end\n");
+    };
+    const auto rename = [&sealed, &withNewHash](const QByteArray& Lines) {
+        return sealed("commit record 4\nkind rename\n" + withNewHash(Lines) + "end\n");
     };
     // A line's last two fields: the earlier target kept as the backup, by its size and SHA-256.
     const auto earlier = [&sha256](const QByteArray& Bytes) {
@@ -373,10 +386,20 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     const QString notItsBackup = QStringLiteral("a backup it names is not the one its commit made");
     const QString unwritten =
         QStringLiteral("it would change a file that no commit of the measurement writes");
+    const QString notOwn = QStringLiteral("a file it names is not the one its commit made");
+    const QString apart = QStringLiteral("it would move a file without the files that go with it");
+    const QString notFirst = QStringLiteral("it would move files to a number that is not the first free one");
+    // The new file, by its size and SHA-256, on a line of the record.
+    const auto made = [&sha256](const QByteArray& Bytes, qint64 Size = -1) {
+        return QByteArray::number(Size < 0 ? Bytes.size() : Size) + '\t' + sha256(Bytes);
+    };
     struct Case {
         const char* Name;
         QByteArray Text;
         QString Reason;
+        // What a row finds beside the files above: files put there, files gone.
+        std::map<QString, QByteArray> Put = {};
+        QStringList Gone = {};
     };
     const std::vector<Case> cases{
         {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\t\t\n"),
@@ -412,7 +435,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\t\t\n"), damaged},
         {"an earlier target without a backup",
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8" + earlier("data file") + '\n'), damaged},
-        {"no checksum", "commit record 3\nkind replace\n" + sound + "end\n", damaged},
+        {"no checksum", "commit record 4\nkind replace\n" + withNewHash(sound) + "end\n", damaged},
         {"cut short", replace(sound).chopped(5), damaged},
         {"an older record", "commit record 1\nkind replace\n" + sound + "end\n", damaged},
         // The kind before, sealed, which did not say what each backup keeps.
@@ -420,6 +443,9 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
          sealed("commit record 2\nkind replace\n"
                 "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\nend\n"),
          damaged},
+        // The kind before that said nothing of the new files.
+        {"a record without the new files' content",
+         sealed("commit record 3\nkind replace\n" + sound + "end\n"), damaged},
         {"too large", replace(QByteArray(1 << 20, 'x') + '\n'), QStringLiteral("it is too large")},
         // The raw file moved over the earlier retrieval's, which has no backup: not named, or
         // named (even described as it is) but not there.
@@ -486,6 +512,41 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
         {"the report moved without the raw file", rename("1M1234.MIT\t2%231M1234.MIT\t\t6\t\t\n"), unwritten},
         {"the raw file and its report moved to two numbers",
          rename("1M1234.DAD\t2%231M1234.DAD\t\t8\t\t\n1M1234.MIT\t3%231M1234.MIT\t\t6\t\t\n"), unwritten},
+        // Moves that prove each file but not the set: the program's own move takes the report
+        // along when there is one, to the first number free for both names.
+        {"the raw file moved alone while its report is there",
+         rename("1M1234.DAD\t9999%231M1234.DAD\t\t" + made("raw data") + "\t\t\n"), apart,
+         {{QStringLiteral("9999#1M1234.DAD"), "raw data"}}, {QStringLiteral("1M1234.DAD")}},
+        {"the raw file and its report moved past a free number",
+         rename("1M1234.DAD\t3%231M1234.DAD\t\t" + made("raw data") + "\t\t\n1M1234.MIT\t3%231M1234.MIT\t\t" +
+                made("report") + "\t\t\n"),
+         notFirst, {{QStringLiteral("3#1M1234.DAD"), "raw data"}}, {QStringLiteral("1M1234.DAD")}},
+        {"the raw file moved alone to a number where another report is",
+         rename("1M1234.DAD\t2%231M1234.DAD\t\t" + made("raw data") + "\t\t\n"), notFirst,
+         {{QStringLiteral("2#1M1234.DAD"), "raw data"}, {QStringLiteral("2#1M1234.MIT"), "another report"}},
+         {QStringLiteral("1M1234.DAD"), QStringLiteral("1M1234.MIT")}},
+        // "Done": the raw file is gone and an older file of its size is at the number.
+        {"a move done to a number where an older file is",
+         rename("1M1234.DAD\t2%231M1234.DAD\t\t" + made("raw data") + "\t\t\n1M1234.MIT\t2%231M1234.MIT\t\t" +
+                made("report") + "\t\t\n"),
+         notOwn, {{QStringLiteral("2#1M1234.DAD"), "older!!!"}}, {QStringLiteral("1M1234.DAD")}},
+        // The .DAT renamed into place, then another file put there: of another size (undoing
+        // would take it away), of the new file's size (completing would drop the earlier file's
+        // backup beside it).
+        {"another file put at a renamed target",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t" + made("new data") +
+                 earlier("earlier data") + '\n'),
+         notOwn, {}, {QStringLiteral("1M1234.DAT.~tmpAAAAAA")}},
+        {"another file of the new file's size put at a renamed target",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t" + made("new data") +
+                 earlier("earlier data") + '\n'),
+         notOwn, {{QStringLiteral("1M1234.DAT"), "other da"}}, {QStringLiteral("1M1234.DAT.~tmpAAAAAA")}},
+        // A whole backup of other content, described truly, and a new size that is wrong: the
+        // undo would put it in the .DAT's place and take the .DAT away.
+        {"an undo over a backup planted with its true description",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t" + made("new data", 99) +
+                 earlier("earlier data") + '\n'),
+         notOwn, {}, {QStringLiteral("1M1234.DAT.~tmpAAAAAA")}},
     };
     const auto everything = [this] {
         Snapshot all;
@@ -504,6 +565,10 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
             [links](TCommitStage Stage, const QString&) { return Stage != TCommitStage::Link || links; });
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.Name << (links ? ", links" : ", no links"));
+            for (const auto& [name, bytes] : c.Put)
+                WriteFileBytes(m + u'/' + name, bytes);
+            for (const QString& name : c.Gone)
+                ASSERT_TRUE(QFile::remove(m + u'/' + name));
             WriteFileBytes(rec, c.Text);
             const Snapshot before = everything();
             TCommitError error;
@@ -523,6 +588,15 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
             EXPECT_TRUE(error.Refused);
             EXPECT_EQ(everything(), withTemporary);
             QFile::remove(m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"));
+            for (const auto& [name, bytes] : c.Put) {
+                const auto kept = files.find(name);
+                if (kept == files.end())
+                    QFile::remove(m + u'/' + name);
+                else
+                    WriteFileBytes(m + u'/' + name, kept->second);
+            }
+            for (const QString& name : c.Gone)
+                WriteFileBytes(m + u'/' + name, files.at(name));
         }
     }
 
@@ -567,7 +641,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
          QStringLiteral("1234/SSD"),
          QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
          {"SFS"}},
-        {TCommitKind::Rename, {}, QStringLiteral("[1-9][0-9]{0,3}#"), {"DAD", "MIT"}},
+        {TCommitKind::Rename, {}, QStringLiteral("#"), {"DAD", "MIT"}, 9999},
     };
     const QString m = path(QStringLiteral("m"));
     const QString rec = m + QStringLiteral("/1M1234.~commit");
@@ -583,6 +657,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
         // Replace: the targets, each given "new <target>"; Rename: source, target.
         std::vector<std::pair<QString, QString>> Renames;
         int Failing; // the rename that fits no row; -1: none
+        QString Reason = QStringLiteral("it would change a file that no commit of the measurement writes");
     };
     const auto replace = [](const char* Name, std::initializer_list<const char*> Targets, int Failing) {
         Case c{Name, TCommitKind::Replace, {}, Failing};
@@ -603,9 +678,18 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
         replace("a data file among the sound files", {"1234/SSD/1M1234.DAT"}, 0),
         {"the raw file and its report",
          TCommitKind::Rename,
-         {{"1M1234.DAD", "4#1M1234.DAD"}, {"1M1234.MIT", "4#1M1234.MIT"}},
+         {{"1M1234.DAD", "2#1M1234.DAD"}, {"1M1234.MIT", "2#1M1234.MIT"}},
          -1},
-        {"the raw file", TCommitKind::Rename, {{"1M1234.DAD", "4#1M1234.DAD"}}, -1},
+        {"the raw file without its report",
+         TCommitKind::Rename,
+         {{"1M1234.DAD", "2#1M1234.DAD"}},
+         0,
+         QStringLiteral("it would move a file without the files that go with it")},
+        {"past the first free number",
+         TCommitKind::Rename,
+         {{"1M1234.DAD", "3#1M1234.DAD"}, {"1M1234.MIT", "3#1M1234.MIT"}},
+         0,
+         QStringLiteral("it would move files to a number that is not the first free one")},
         {"the report alone", TCommitKind::Rename, {{"1M1234.MIT", "4#1M1234.MIT"}}, 0},
         {"the report first",
          TCommitKind::Rename,
@@ -634,7 +718,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
                 committed.erase(source);
                 continue;
             }
-            const QString temporary = CreateTemporaryBeside(m + u'/' + target);
+            const QString temporary = CreateTemporaryBeside(m + u'/' + target).path();
             ASSERT_FALSE(temporary.isEmpty());
             WriteFileBytes(temporary, "new " + target.toUtf8());
             renames.push_back({temporary, m + u'/' + target});
@@ -648,8 +732,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
         if (c.Failing >= 0) {
             EXPECT_EQ(result, TCommitResult::Failed);
             EXPECT_EQ(error.File, renames[std::size_t(c.Failing)].Target);
-            EXPECT_EQ(error.Reason,
-                      QStringLiteral("it would change a file that no commit of the measurement writes"));
+            EXPECT_EQ(error.Reason, c.Reason);
             EXPECT_EQ(tree(), before);
             continue;
         }
@@ -673,12 +756,15 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
              {QStringLiteral("s.B.~bakBBBBBB"), "earlier B"},
              {QStringLiteral("s.C"), "new C"}});
     // A line whose backup keeps "earlier B" (9 bytes), or an "earlier C" (9) that is gone.
-    const auto kept = [](const QByteArray& Line, const QByteArray& Earlier) {
-        return Line + "\t9\t" + QCryptographicHash::hash(Earlier, QCryptographicHash::Sha256).toHex() + '\n';
+    const auto sha256 = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
     };
-    const QByteArray body = "commit record 3\nkind replace\ns.A.~tmpAAAAAA\ts.A\t\t5\t\t\n" +
-                            kept("s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6", "earlier B") +
-                            kept("s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5", "earlier C") + "end\n";
+    const auto kept = [&sha256](const QByteArray& Line, const QByteArray& Earlier) {
+        return Line + "\t9\t" + sha256(Earlier) + '\n';
+    };
+    const QByteArray body = "commit record 4\nkind replace\ns.A.~tmpAAAAAA\ts.A\t\t5\t" + sha256("new A") + "\t\t\n" +
+                            kept("s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6\t" + sha256("new B!"), "earlier B") +
+                            kept("s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5\t" + sha256("new C"), "earlier C") + "end\n";
     WriteFileBytes(record(), body + "checksum " +
                                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
     TCommitError error;
@@ -766,10 +852,11 @@ TEST_F(FileCommitTest, AnAtomicSaveKilledHalfWayLeavesATemporaryOfAKnownName) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^1M1234\\.MIT\\.~tmp[A-Za-z0-9]{6}$")).match(temporary).hasMatch())
         << temporary.toStdString();
 
-    // Committed, it replaces the file and nothing else stays.
+    // The next save beside it, the first of this run in the folder, takes the killed one's
+    // temporary away and replaces the file: nothing else stays.
     ASSERT_TRUE(WriteFileAtomically(target, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("new"), 3)));
     EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
-    EXPECT_EQ(snapshot().size(), 2u);
+    EXPECT_EQ(snapshot().size(), 1u);
 }
 
 } // namespace

@@ -224,9 +224,17 @@ TEST_F(MultiDownloaderTest, DownloadFileResults) {
     closing.CloseWithoutAnswer = true;
     server.Set("/updates/closed.txt", closing);
     tMultiDownloader d("Test", "", false, {});
-    tMultiDownloader::SetTimeouts(1000, 500);
+    // Short time-outs for the two requests that can only end by one: whichever way they end
+    // on a loaded machine, what is checked holds.
+    tMultiDownloader::SetTimeouts(500, 250);
     rDownloadResult2 r = d.DownloadFile(server.Address() + "/updates/", "silent.txt", false);
     EXPECT_EQ(r.SocketError, 10060);
+    // An https base on a plain server: the handshake never completes (no certificate is ever
+    // skipped), and nothing is asked in plain text.
+    r = d.DownloadFile(QStringLiteral("https://127.0.0.1:%1/updates/").arg(server.Port()), "a.txt", false);
+    EXPECT_GT(r.SocketError, 0);
+    EXPECT_NE(r.SocketError, 10038);
+    EXPECT_EQ(server.RequestCount("/updates/a.txt"), 0);
     tMultiDownloader::SetTimeouts(60000, 60000);
     r = d.DownloadFile(server.Address() + "/updates/", "closed.txt", false);
     EXPECT_EQ(r.SocketError, 0);
@@ -235,10 +243,6 @@ TEST_F(MultiDownloaderTest, DownloadFileResults) {
     EXPECT_EQ(r.SocketError, -1);
     EXPECT_EQ(r.HttpStatus, 404);
     EXPECT_TRUE(r.Data.isEmpty());
-    // An https base on a plain server: no certificate is ever skipped.
-    r = d.DownloadFile(QStringLiteral("https://127.0.0.1:%1/updates/").arg(server.Port()), "a.txt", false);
-    EXPECT_GT(r.SocketError, 0);
-    EXPECT_NE(r.SocketError, 10038);
     // A name that leaves the base is never requested.
     const int before = server.Requests().size();
     r = d.DownloadFile(server.Address() + "/updates/", "../secret", false);

@@ -26,6 +26,12 @@ QByteArray readAll(const QString& Path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// The permission bits of the file at Path (a link followed), -1 when there is none.
+int modeOf(const QString& Path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
 void writeFile(const QString& Path, const QByteArray& Bytes) {
     QDir().mkpath(QFileInfo(Path).path());
     QFile f(Path);
@@ -148,9 +154,26 @@ TEST_F(UpdateListsTest, FailedInstallsLeaveTheOldFile) {
     EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"guide.pdf"});
 }
 
+// The installed file is rw-r--r--, whatever the temporary it was written to (0600) or the file
+// it replaces: the mode is the new file's, and the old one, still there under another name (a
+// hard link), keeps its contents and its own mode.
+TEST_F(UpdateListsTest, InstalledFileIsWritableByItsOwnerAndReadableByAll) {
+    const QString target = HelpFolder() + "/guide.pdf";
+    const QString otherName = dir.path() + "/guide-kept.pdf";
+    writeFile(target, "old contents");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+    InstallHelpFile("new contents", "guide.pdf", 0);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(readAll(target), "new contents");
+    EXPECT_EQ(modeOf(target), 0644);
+    EXPECT_EQ(modeOf(otherName), 0600);
+    EXPECT_EQ(readAll(otherName), "old contents");
+}
+
 // A downloaded file takes its name only from nothing or a regular file: a link to a file
 // elsewhere, a FIFO or a folder there is named in the error and stays as it is, nothing is
-// written where the link leads, and no temporary is left.
+// written where the link leads (nor its mode changed), and no temporary is left.
 TEST_F(UpdateListsTest, AnInstallReplacesNothingButARegularFile) {
     const QString target = HelpFolder() + "/guide.pdf";
     const QString outside = dir.path() + "/outside.pdf";
@@ -170,6 +193,7 @@ TEST_F(UpdateListsTest, AnInstallReplacesNothingButARegularFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(outside, "the user's own file");
+        ASSERT_EQ(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
         ASSERT_TRUE(c.plant());
         const QFileInfo before(target);
         try {
@@ -179,6 +203,7 @@ TEST_F(UpdateListsTest, AnInstallReplacesNothingButARegularFile) {
             EXPECT_EQ(e.text(), "Cannot write " + target + ": " + c.why);
         }
         EXPECT_EQ(readAll(outside), "the user's own file");
+        EXPECT_EQ(modeOf(outside), 0600);
         EXPECT_EQ(QFileInfo(target).isSymLink(), before.isSymLink());
         EXPECT_EQ(QFileInfo(target).isDir(), before.isDir());
         EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -23,6 +23,22 @@ std::map<QString, QByteArray> FolderTree(const QString& Root) {
     return tree;
 }
 
+void RestoreFolder(const QString& Root, const std::map<QString, QByteArray>& Tree) {
+    for (const QString& name : QDir(Root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString p = QDir(Root).filePath(name);
+        if (QFileInfo(p).isDir())
+            QDir(p).removeRecursively();
+        else
+            QFile::remove(p);
+    }
+    for (const auto& [name, bytes] : Tree) {
+        if (bytes == "<dir>")
+            ASSERT_TRUE(QDir().mkpath(QDir(Root).filePath(name)));
+        else
+            WriteFileBytes(QDir(Root).filePath(name), bytes);
+    }
+}
+
 QStringList DataRows(const QString& FileName) {
     QStringList rows;
     for (const QString& line : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))

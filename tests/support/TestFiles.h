@@ -18,6 +18,9 @@ QByteArray ReadFileBytes(const QString& path);
 // Every name below Root (folders, hidden and system names too), relative to it, with its bytes
 // ("<dir>" for a folder): two trees compare equal only when nothing was added, lost or changed.
 std::map<QString, QByteArray> FolderTree(const QString& Root);
+// Puts the files below Root back as FolderTree had them: every other name goes. A failure fails
+// the calling test.
+void RestoreFolder(const QString& Root, const std::map<QString, QByteArray>& Tree);
 
 // The data rows of a converted data file: neither header ("#") nor empty.
 QStringList DataRows(const QString& FileName);

@@ -1,5 +1,6 @@
 // One QApplication for every test program, so widget tests and queued calls work offscreen, and
 // folders of the process's own for whatever the program names outside itself (OwnFolders.h).
+#include "platform/AtomicFile.h"
 #include "support/OwnFolders.h"
 
 #include <QApplication>
@@ -23,8 +24,10 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 // A test that points TMPDIR or the user's folders elsewhere and leaves them so would have the tests
-// after it share that place with other test processes.
+// after it share that place with other test processes. Each test starts as a run of its own: the
+// folders an earlier test's files swept are swept again, so no test depends on the ones before it.
 class OwnFoldersGuard : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ForgetSweptFolders(); }
     void OnTestEnd(const ::testing::TestInfo&) override {
         const QStringList changed = OwnFolders::PutBack();
         if (!changed.isEmpty())

@@ -53,7 +53,42 @@ void everyKind(const QString& name, const QString& other, const char* path, QFil
     symlink(path, other); // caught: a link made by name
     std::filesystem::create_symlink(path, other); // caught: a link made by name
     ::mkfifo(path, 0600); // caught: a FIFO or device made by name
+    QFile::setPermissions(name, QFileDevice::ReadOwner); // caught: a mode set by name
+    std::filesystem::permissions(path, fs::perms::owner_read); // caught: a mode set by name
+    fs::permissions(path, perms, ec); // caught: a mode set by name
+    permissions(path, perms); // caught: a mode set by name
+    ::chmod(path, 0644); // caught: a mode set by name
+    chmod(path, 0644); // caught: a mode set by name
+    fchmodat(AT_FDCWD, path, 0644, 0); // caught: a mode set by name
+    QDir(name).removeRecursively(); // caught: a folder emptied by name
+    tree->removeRecursively(); // caught: a folder emptied by name
+    openat(folder, path, O_RDONLY); // caught: ::open
+    creat(path, 0644); // caught: ::open
+    open(path, O_WRONLY | O_CREAT, 0644); // caught: ::open
+    const int braced{open(path, O_RDONLY)}; // caught: ::open
+    const int flagged{open(path, flags)}; // caught: ::open
+    auto document = std::make_unique<QTextDocumentWriter>(name); // caught: a file read or written by name
+    auto shared = QSharedPointer<QFile>::create(name); // caught: a QFile given a name
+    auto sharedToo = std::make_shared<QFile>(name); // caught: a QFile given a name
+    auto lockShared = std::make_shared<QLockFile>(name); // caught: a file read or written by name
+    auto readerShared = QSharedPointer<QImageReader>::create(name); // caught: a file read or written by name
+    auto saveShared = QSharedPointer<QSaveFile>::create(name); // caught: QSaveFile
 }
+
+// Another name for QFile or QSettings (caught.h) is caught as the class is, an alias of an
+// alias too, and so is a member of theirs given a name in an initialiser list.
+void aliases(const QString& name) {
+    TPlainFile plain(name); // caught: a QFile given a name
+    TOtherFile other{name}; // caught: a QFile given a name
+    TDeeperFile deeper(name); // caught: a QFile given a name
+    auto owned = std::make_unique<TPlainFile>(name); // caught: a QFile given a name
+    TStore store(name); // caught: a file read or written by name
+}
+TKeeps::TKeeps(const QString& path)
+    : log_(path) // caught: a QFile given a name
+    , kept_(path, QSettings::IniFormat) // caught: a file read or written by name
+    , In(), aliased_{path} {} // caught: a QFile given a name
+TKeeps::TKeeps(const QString& path, int) : In(), log_(path) {} // caught: a QFile given a name
 
 // What a CMake list makes of ";", "[" and "\" must not hide a call or shift a line's number.
 void listPitfalls(const QString& name, const QString& other, const int* table) {
