@@ -3,11 +3,14 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -173,6 +176,32 @@ TEST(IniFile, FailedSaveKeepsTheFileAndSaysWhy) {
     IniFile noName = IniFile::fromText("[S]\r\nk=v\r\n");
     EXPECT_FALSE(noName.UpdateFile());
     EXPECT_FALSE(noName.errorText().isEmpty());
+}
+
+// A folder the save has to make is made only where nothing else is at its name: a file, or a
+// link that leads nowhere, is named with what it is, and nothing is made through the link.
+TEST(IniFile, ASaveNamesWhatStandsWhereItsFolderWouldBe) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("sub");
+    const QString elsewhere = dir.filePath("elsewhere");
+    const struct {
+        const char* What;
+        std::function<bool()> Plant;
+        QString Why;
+    } cases[] = {
+        {"a file", [&] { WriteFileBytes(folder, "a file"); return true; }, "it is a file"},
+        {"a link that leads nowhere", [&] { return QFile::link(elsewhere, folder); }, "it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(c.Plant());
+        IniFile ini(folder + "/new.ini");
+        ini.WriteString("S", "k", "v");
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_EQ(ini.errorText(), "Cannot create the folder \"" + folder + "\": " + c.Why);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        ASSERT_TRUE(QFile::remove(folder));
+    }
 }
 
 // A line that starts with "[" but does not end with "]" is no section: before, "[Key2=[Main] x"
