@@ -94,6 +94,8 @@ struct Entry {
     // What the recovery found: the new file at the target (so undoing moves it back), and a
     // whole new file at the source or the target (so the rename can be completed).
     bool TargetNew = true;
+    // The new file was at the source name (so undoing may remove it there).
+    bool SourceNew = false;
     bool Completable = false;
 };
 
@@ -693,6 +695,7 @@ bool provesItself(Record& record, QString& reason) {
             }
         }
         const bool sourceNew = sourceThere && isNew(factsOf(e.Source, unused, noError));
+        e.SourceNew = sourceNew;
         std::optional<Facts> target;
         if (targetThere && !linked)
             target = factsOf(e.Target, unused, noError);
@@ -949,7 +952,11 @@ TRecovery RecoverCommit(const QString& RecordPath, const TCommitTable& Table, TC
         if (!undo(record, record.Entries.size(), true, out))
             return failed();
         for (const Entry* e : sources) {
-            if (QFileInfo(e->Source).isFile() && !removeFile(e->Source, out, e->Target))
+            // The new file (found there, or moved back from its target) goes; anything else at a
+            // temporary's name only as a sweep would take it, a regular file of one name.
+            struct stat st {};
+            const bool there = ::lstat(QFile::encodeName(e->Source).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            if (there && (e->SourceNew || e->TargetNew || st.st_nlink == 1) && !removeFile(e->Source, out, e->Target))
                 return failed();
         }
     }
