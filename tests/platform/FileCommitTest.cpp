@@ -774,6 +774,30 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
                                     {QStringLiteral("s.C"), "new C"}}));
 }
 
+// Undoing takes away the commit's new file at a temporary's name, and anything else there only
+// as a sweep would: a second name of another file stays.
+TEST_F(FileCommitTest, AnUndoRemovesNoSecondNameOfAnotherFile) {
+    restore({{QStringLiteral("s.B"), "earlier B"},
+             {QStringLiteral("s.B.~bakBBBBBB"), "earlier B"},
+             {QStringLiteral("theirs.txt"), "their own file"}});
+    ASSERT_EQ(::link(QFile::encodeName(path(QStringLiteral("theirs.txt"))).constData(),
+                     QFile::encodeName(path(QStringLiteral("s.B.~tmpBBBBBB"))).constData()),
+              0)
+        << std::strerror(errno);
+    const auto sha256 = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    // The new file "new B" never came whole: the commit is undone.
+    const QByteArray body = "commit record 4\nkind replace\ns.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t5\t" +
+                            sha256("new B") + "\t9\t" + sha256("earlier B") + "\nend\n";
+    WriteFileBytes(record(), body + "checksum " + sha256(body) + '\n');
+    TCommitError error;
+    EXPECT_EQ(RecoverCommit(record(), table(), error), TRecovery::Undone);
+    EXPECT_EQ(snapshot(), (Snapshot{{QStringLiteral("s.B"), "earlier B"},
+                                    {QStringLiteral("s.B.~tmpBBBBBB"), "their own file"},
+                                    {QStringLiteral("theirs.txt"), "their own file"}}));
+}
+
 // Every new file of a commit is on disk before the record that makes it final: the syncs come
 // first, the record's own sync next, then its name. A sync that fails (but for a file system
 // that cannot sync the file) fails the commit before anything changed, with the target's name
